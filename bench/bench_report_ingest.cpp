@@ -3,8 +3,8 @@
 // through SQLite's C API. Prints rows per second of both and their ratio.
 #include "BenchData.h"
 #include "ServerFrameBuilder.h"
-#include "link/ServerFrameParser.h"
-#include "link/ServerFrameReader.h"
+#include "wire/ServerFrameParser.h"
+#include "wire/ServerFrameReader.h"
 #include "store/ClientStore.h"
 
 #include <QCoreApplication>

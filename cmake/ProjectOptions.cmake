@@ -38,5 +38,5 @@ endif()
 # The version texts of the windows and --version, from project(VERSION ...).
 set(QUORVEL_RELEASE_DATE "2014.1.21")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in
-    ${PROJECT_BINARY_DIR}/generated/app/Version.h @ONLY)
+    ${PROJECT_BINARY_DIR}/generated/base/Version.h @ONLY)
 target_include_directories(quorvel_options INTERFACE ${PROJECT_BINARY_DIR}/generated)

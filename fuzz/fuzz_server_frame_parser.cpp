@@ -1,8 +1,8 @@
 // The server-frame parsers on any bytes: they never claim more bytes than
 // they were given, and what they read is consistent with where they stop.
 #include "FuzzInput.h"
-#include "link/ServerFrameParser.h"
-#include "link/ServerFrameReader.h"
+#include "wire/ServerFrameParser.h"
+#include "wire/ServerFrameReader.h"
 
 namespace Parser = ServerFrameParser;
 

@@ -4,7 +4,7 @@
 // of what follows it has come.
 #include "FrameStream.h"
 #include "FuzzInput.h"
-#include "link/ServerFrameReader.h"
+#include "wire/ServerFrameReader.h"
 
 #include <QByteArray>
 #include <QList>

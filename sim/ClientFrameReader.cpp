@@ -1,8 +1,8 @@
 #include "ClientFrameReader.h"
 
-#include "link/FrameFormat.h"
-#include "link/FrameType.h"
-#include "link/ServerFrameParser.h"
+#include "wire/FrameFormat.h"
+#include "wire/FrameType.h"
+#include "wire/ServerFrameParser.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ClientFrame.h"
-#include "link/FrameBuffer.h"
+#include "wire/FrameBuffer.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/WireRecords.h"
+#include "wire/WireRecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "ServerFrameBuilder.h"
 
-#include "link/FrameBuffer.h"
-#include "link/FrameFormat.h"
-#include "link/FrameType.h"
-#include "link/ServerFrameParser.h"
+#include "wire/FrameBuffer.h"
+#include "wire/FrameFormat.h"
+#include "wire/FrameType.h"
+#include "wire/ServerFrameParser.h"
 
 namespace ServerFrameBuilder {
 

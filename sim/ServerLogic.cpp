@@ -1,8 +1,8 @@
 #include "ServerLogic.h"
 
 #include "ServerFrameBuilder.h"
-#include "link/FrameType.h"
-#include "link/ServerFrameParser.h"
+#include "wire/FrameType.h"
+#include "wire/ServerFrameParser.h"
 
 #include <algorithm>
 #include <iterator>

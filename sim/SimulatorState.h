@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
-#include "link/WireRecords.h"
+#include "wire/WireRecords.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "app/Clock.h"
 #include "app/DataDirectory.h"
 #include "app/DataDirectoryError.h"
-#include "app/Version.h"
+#include "base/Version.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
 #include "ui/MessageBoxMessenger.h"

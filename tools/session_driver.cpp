@@ -5,7 +5,7 @@
 #include "app/ClientSession.h"
 #include "app/Clock.h"
 #include "app/StderrMessenger.h"
-#include "link/FrameType.h"
+#include "wire/FrameType.h"
 #include "link/ServerLink.h"
 #include "report/ReportQuery.h"
 #include "store/ClientStore.h"

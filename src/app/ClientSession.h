@@ -7,7 +7,7 @@
 #include "link/LinkFailure.h"
 #include "link/RequestQueue.h"
 #include "link/TQueryThread.h"
-#include "store/Records.h"
+#include "app/Registration.h"
 
 #include <QByteArrayView>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/ClientState.h"
 
-#include "link/FrameFormat.h"
+#include "wire/FrameFormat.h"
 
 void ClientState::setClientIdBytes(const QString &clientId)
 {

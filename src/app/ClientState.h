@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lang/LanguageState.h"
-#include "link/FrameBuffer.h"
+#include "wire/FrameBuffer.h"
 #include "link/ServerEndpoint.h"
 
 #include <QString>

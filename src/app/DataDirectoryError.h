@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lang/OperatorError.h"
+#include "base/OperatorError.h"
 
 // A data directory the client cannot work in, or a command line that names
 // none it can use. The text names the path and the reason.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lang/LangDocument.h"
-#include "lang/OperatorError.h"
+#include "base/OperatorError.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "lang/LanguageSwitch.h"
 
-#include "app/Version.h"
+#include "base/Version.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageState.h"
 #include "lang/LanguageView.h"

@@ -1,6 +1,6 @@
 #include "link/ServerLink.h"
 
-#include "link/FrameFormat.h"
+#include "wire/FrameFormat.h"
 #include "link/LinkLog.h"
 #include "link/ServerEndpoint.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/FrameBuffer.h"
+#include "wire/FrameBuffer.h"
 #include "link/LinkFailure.h"
-#include "link/ServerFrameReader.h"
+#include "wire/ServerFrameReader.h"
 
 #include <QAbstractSocket>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #include "paging/PageFrame.h"
 
-#include "link/FrameFormat.h"
-#include "link/FrameType.h"
+#include "wire/FrameFormat.h"
+#include "wire/FrameType.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "app/ClientSession.h"
 #include "lang/Messages.h"
-#include "link/FrameFormat.h"
+#include "wire/FrameFormat.h"
 #include "link/ServerLink.h"
 #include "paging/MessageText.h"
 #include "paging/PageFrame.h"

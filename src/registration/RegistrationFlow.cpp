@@ -1,7 +1,7 @@
 #include "registration/RegistrationFlow.h"
 
 #include "app/ClientSession.h"
-#include "link/FrameType.h"
+#include "wire/FrameType.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/DatabaseError.h"

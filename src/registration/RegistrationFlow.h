@@ -1,7 +1,7 @@
 #pragma once
 
 #include "registration/RegistrationRules.h"
-#include "store/Records.h"
+#include "app/Registration.h"
 
 #include <QObject>
 #include <QString>

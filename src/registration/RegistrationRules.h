@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lang/Messages.h"
-#include "store/Records.h"
+#include "app/Registration.h"
 
 #include <QString>
 

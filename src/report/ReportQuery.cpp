@@ -1,7 +1,7 @@
 #include "report/ReportQuery.h"
 
-#include "link/FrameFormat.h"
-#include "link/FrameType.h"
+#include "wire/FrameFormat.h"
+#include "wire/FrameType.h"
 
 #include <QByteArray>
 

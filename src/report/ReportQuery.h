@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lang/Messages.h"
-#include "link/FrameBuffer.h"
+#include "wire/FrameBuffer.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "store/DatabaseConnection.h"
 #include "store/QueryObject.h"
-#include "store/Records.h"
+#include "app/Registration.h"
 #include "store/ReportRows.h"
 #include "store/Transaction.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lang/OperatorError.h"
+#include "base/OperatorError.h"
 
 // A statement the engine refused, or a database file that cannot be used.
 // Each one is logged under "quorvel.store" (silent by default).

@@ -1,7 +1,7 @@
 #include "ui/TAboutBox.h"
 
 #include "app/ClientSession.h"
-#include "app/Version.h"
+#include "base/Version.h"
 #include "lang/LangFile.h"
 #include "lang/Languages.h"
 #include "ui/AutoSizeLabel.h"

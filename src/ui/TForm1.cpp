@@ -2,7 +2,7 @@
 
 #include "app/ClientSession.h"
 #include "app/Clock.h"
-#include "app/Version.h"
+#include "base/Version.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageSwitch.h"
 #include "lang/Languages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "registration/RegistrationFlow.h"
-#include "store/Records.h"
+#include "app/Registration.h"
 #include "ui/DesignedWindow.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "ui/WindowDesigns.h"
 
-#include "app/Version.h"
+#include "base/Version.h"
 
 namespace {
 

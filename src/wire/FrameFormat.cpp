@@ -1,4 +1,4 @@
-#include "link/FrameFormat.h"
+#include "wire/FrameFormat.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "link/ServerFrameParser.h"
+#include "wire/ServerFrameParser.h"
 
-#include "link/FrameFormat.h"
+#include "wire/FrameFormat.h"
 
 namespace ServerFrameParser {
 

@@ -1,8 +1,8 @@
-#include "link/ServerFrameReader.h"
+#include "wire/ServerFrameReader.h"
 
-#include "link/FrameFormat.h"
-#include "link/FrameType.h"
-#include "link/ServerFrameParser.h"
+#include "wire/FrameFormat.h"
+#include "wire/FrameType.h"
+#include "wire/ServerFrameParser.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameBuffer.h"
+#include "wire/FrameBuffer.h"
 
 #include <QString>
 
