@@ -6,7 +6,7 @@
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
-#include "link/FrameFormat.h"
+#include "wire/FrameFormat.h"
 #include "link/ServerLink.h"
 #include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"

@@ -1,8 +1,8 @@
 // Server-frame bodies: lists, canned messages, report parts, and bytes that
 // break the layout. The parser must never read past what it is given.
 #include "ServerFrameBuilder.h"
-#include "link/FrameFormat.h"
-#include "link/ServerFrameParser.h"
+#include "wire/FrameFormat.h"
+#include "wire/ServerFrameParser.h"
 
 #include <QTest>
 

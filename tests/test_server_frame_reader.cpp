@@ -3,8 +3,8 @@
 #include "FrameStream.h"
 #include "ServerFrameBuilder.h"
 #include "ServerFrames.h"
-#include "link/FrameFormat.h"
-#include "link/ServerFrameReader.h"
+#include "wire/FrameFormat.h"
+#include "wire/ServerFrameReader.h"
 
 #include <QRandomGenerator>
 #include <QTest>

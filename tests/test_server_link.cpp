@@ -6,7 +6,7 @@
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "link/FrameFormat.h"
+#include "wire/FrameFormat.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"

@@ -8,8 +8,8 @@
 #include "ServerFrameBuilder.h"
 #include "ServerLogic.h"
 #include "SimulatedServer.h"
-#include "link/FrameFormat.h"
-#include "link/ServerFrameParser.h"
+#include "wire/FrameFormat.h"
+#include "wire/ServerFrameParser.h"
 
 #include <QFile>
 #include <QSignalSpy>

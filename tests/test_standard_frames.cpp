@@ -1,7 +1,7 @@
 // Client frames R, P, C, O and S byte for byte, and the envelope rules.
 #include "GoldenFrames.h"
-#include "link/FrameFormat.h"
-#include "link/StandardFrames.h"
+#include "wire/FrameFormat.h"
+#include "wire/StandardFrames.h"
 
 #include <QTest>
 

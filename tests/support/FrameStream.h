@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ServerFrameReader.h"
+#include "wire/ServerFrameReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

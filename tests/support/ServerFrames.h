@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ServerFrameBuilder.h"
-#include "link/FrameFormat.h"
-#include "link/WireRecords.h"
+#include "wire/FrameFormat.h"
+#include "wire/WireRecords.h"
 
 #include <QByteArray>
 #include <QList>
