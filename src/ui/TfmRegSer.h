@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registration/RegistrationFlow.h"
+#include "app/RegistrationFlow.h"
 #include "app/Registration.h"
 #include "ui/DesignedWindow.h"
 

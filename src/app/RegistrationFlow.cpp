@@ -1,4 +1,4 @@
-#include "registration/RegistrationFlow.h"
+#include "app/RegistrationFlow.h"
 
 #include "app/ClientSession.h"
 #include "wire/FrameType.h"
