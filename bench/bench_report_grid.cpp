@@ -9,6 +9,7 @@
 #include "BenchData.h"
 #include "app/Clock.h"
 #include "app/Messenger.h"
+#include "app/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
 #include "ui/DataGrid.h"
@@ -80,7 +81,7 @@ Figures measure(const QList<ReportRecord> &records, int rows)
     auto *grid = form.component<DataGrid>(u"DBGrid3"_s);
     QApplication::processEvents();
 
-    ClientStore &store = windows.session.store();
+    ClientStore &store = SessionInternals::store(windows.session);
     QElapsedTimer timer;
     timer.start();
     for (int first = 0; first < rows; first += 40) {

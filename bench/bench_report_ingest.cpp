@@ -3,9 +3,9 @@
 // through SQLite's C API. Prints rows per second of both and their ratio.
 #include "BenchData.h"
 #include "ServerFrameBuilder.h"
+#include "store/ClientStore.h"
 #include "wire/ServerFrameParser.h"
 #include "wire/ServerFrameReader.h"
-#include "store/ClientStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "SimulatedServer.h"
 #include "app/ClientSession.h"
 #include "app/Clock.h"
+#include "app/SessionInternals.h"
 #include "app/StderrMessenger.h"
 #include "link/ServerLink.h"
 #include "report/ReportQuery.h"
@@ -42,9 +43,9 @@ double ingestOverLoopback(const QString &dir, const QList<ReportRecord> &records
     SystemClock clock;
     ClientSession session(messenger, clock, {.discoveryPort = 0});
     session.start(dir);
-    ClientStore &store = session.store();
-    ServerLink &link = *session.link();
-    ClientState &state = session.state();
+    ClientStore &store = SessionInternals::store(session);
+    ServerLink &link = *SessionInternals::link(session);
+    ClientState &state = SessionInternals::state(session);
     state.CurrentServerIP = QStringLiteral("127.0.0.1");
     state.CurrentServerPort = QString::number(port);
     state.CurrentClientID = QStringLiteral("DESK01");

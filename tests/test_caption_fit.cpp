@@ -4,6 +4,7 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
+#include "app/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "ui/CaptionWalk.h"
 #include "ui/ClientWindows.h"
@@ -117,12 +118,12 @@ private Q_SLOTS:
         ClientWindows windows(messenger, clock, {.discoveryPort = 0});
         windows.Form1.FormCreate();
         windows.Form1.component<QAction>(item)->trigger();
-        const QString language = windows.session.state().CurrentLanguage;
+        const QString language = SessionInternals::state(windows.session).CurrentLanguage;
         QCOMPARE(u"mnu"_s + language, item);
         // The windows as the operator sees them in this language.
         windows.AboutBox.show();
         ApplyCaptions(windows.fmRegSer.inventory(), windows.fmRegSer.objectName(),
-                      *windows.session.langFile(), language);
+                      *SessionInternals::langFile(windows.session), language);
         windows.frmLang.show();
         QCOMPARE(windows.frmLang.StringGrid1()->cell(3, 0),
                  LangFile(directory.filePath(LangFile::FileName))

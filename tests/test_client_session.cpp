@@ -5,6 +5,7 @@
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
+#include "app/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 
@@ -47,8 +48,9 @@ private Q_SLOTS:
         QCOMPARE(m_fix->frames->first().first().value<ClientFrame>().registrationFlag, '0');
         QCOMPARE(accepted.size(), 1);
         QCOMPARE(version.first().first().toString(), u"1.7"_s);
-        QCOMPARE(session.store().cannedTexts(), m_fix->server->state().data.canned);
-        QVERIFY(!session.state().CloseAllowed);
+        QCOMPARE(SessionInternals::store(session).cannedTexts(),
+                 m_fix->server->state().data.canned);
+        QVERIFY(!SessionInternals::state(session).CloseAllowed);
         QCOMPARE(m_fix->messenger.lastText(), u"Register Success!"_s);
         // The product title is the selected language's; without the main window
         // no language has been selected, so it is empty.
@@ -71,7 +73,7 @@ private Q_SLOTS:
         ClientSession &session = m_fix->start(true);
         session.signOn();
         QTRY_COMPARE(m_fix->frames->size(), 3);
-        session.store().setListVersion(u"120"_s);
+        SessionInternals::store(session).setListVersion(u"120"_s);
         m_fix->server->setNextAnswer('P', {});
         session.SendRequest('P');
         QTRY_COMPARE(m_fix->frames->size(), 4);
@@ -83,24 +85,24 @@ private Q_SLOTS:
         ClientSession &session = m_fix->start(true);
         QSignalSpy granted(&session, &ClientSession::closeGranted);
         session.signOn();
-        QTRY_VERIFY(!session.state().CloseAllowed);
+        QTRY_VERIFY(!SessionInternals::state(session).CloseAllowed);
         QTRY_COMPARE(m_fix->frames->size(), 3);
 
         QVERIFY(!session.mayClose());
         QTRY_COMPARE(granted.size(), 1);
         QCOMPARE(m_fix->receivedTypes().last(), 'O');
-        QVERIFY(session.state().CloseAllowed);
+        QVERIFY(SessionInternals::state(session).CloseAllowed);
         QVERIFY(session.mayClose());
     }
 
     void closeWaitEndsOnTheSeventhTick()
     {
         ClientSession &session = m_fix->start(true);
-        session.state().CloseAllowed = false;
+        SessionInternals::state(session).CloseAllowed = false;
         for (int tick = 1; tick <= 6; ++tick)
             QVERIFY2(!session.closeWaitTick(), qPrintable(QString::number(tick)));
         QVERIFY(session.closeWaitTick());
-        QVERIFY(session.state().CloseAllowed);
+        QVERIFY(SessionInternals::state(session).CloseAllowed);
     }
 };
 

@@ -10,11 +10,12 @@
 #include "WorkingDirectory.h"
 #include "app/ChainLimiter.h"
 #include "app/ClientSession.h"
-#include "wire/FrameFormat.h"
-#include "wire/ServerFrameReader.h"
+#include "app/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
+#include "wire/FrameFormat.h"
+#include "wire/ServerFrameReader.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -44,11 +45,11 @@ private Q_SLOTS:
         m_fix->start(true);
         m_fix->server->setNextAnswer('H', lastPart(2, 45));
         m_fix->send(GoldenFrames::H);
-        QTRY_VERIFY(m_fix->session->state().ReceivedLength > 0);
-        QTRY_VERIFY(!m_fix->session->link()->isConnectionOpen());
+        QTRY_VERIFY(SessionInternals::state(*m_fix->session).ReceivedLength > 0);
+        QTRY_VERIFY(!SessionInternals::link(*m_fix->session)->isConnectionOpen());
         QCOMPARE(m_fix->reportRows(), 45);
         // The answer's transaction is closed: the next write goes straight to the file.
-        m_fix->session->store().setListVersion(u"099"_s);
+        SessionInternals::store(*m_fix->session).setListVersion(u"099"_s);
         ClientStore reader(m_fix->directory.path());
         reader.open();
         QCOMPARE(reader.listVersion(), u"099"_s);
@@ -71,8 +72,8 @@ private Q_SLOTS:
         m_fix->server->setNextAnswer('A',
                                      first + ServerFrameBuilder::transmissionResult(ClientId, 3));
         m_fix->send(GoldenFrames::A);
-        QTRY_COMPARE(m_fix->session->state().StatusKind, StatusKind::Failure);
-        QVERIFY(!m_fix->session->link()->isConnectionOpen());
+        QTRY_COMPARE(SessionInternals::state(*m_fix->session).StatusKind, StatusKind::Failure);
+        QVERIFY(!SessionInternals::link(*m_fix->session)->isConnectionOpen());
     }
 
     // Whether a part with code 0xFF is full or last follows from its bytes alone.
@@ -91,8 +92,8 @@ private Q_SLOTS:
         m_fix->server->setWriteMode(mode, 23, 0);
         m_fix->server->setNextAnswer('H', parts[0] + withPartCode(parts[1], 0xFF) + parts[2]);
         m_fix->send(GoldenFrames::H);
-        QTRY_VERIFY(m_fix->session->state().ReceivedLength > 0);
-        QTRY_VERIFY(!m_fix->session->link()->isConnectionOpen());
+        QTRY_VERIFY(SessionInternals::state(*m_fix->session).ReceivedLength > 0);
+        QTRY_VERIFY(!SessionInternals::link(*m_fix->session)->isConnectionOpen());
         QCOMPARE(m_fix->reportRows(), 85);
     }
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
         m_fix->server->setNextAnswer('R', ServerFrameBuilder::closeGrant(ClientId, '1'));
         session.signOn();
         QTRY_COMPARE(m_fix->frames->size(), 1);
-        QTRY_VERIFY(m_fix->session->state().ReceivedLength > 0);
+        QTRY_VERIFY(SessionInternals::state(*m_fix->session).ReceivedLength > 0);
         QVERIFY(granted.isEmpty());
         QVERIFY(m_fix->messenger.messages.isEmpty());
     }
@@ -141,13 +142,14 @@ private Q_SLOTS:
         for (int page = 0; page < 6; ++page) {
             m_fix->server->setNextAnswer('A', ServerFrameBuilder::listVersionNotice(ClientId, '1'));
             m_fix->send(GoldenFrames::A);
-            QTRY_COMPARE(session.queue().size(), page + 1);
+            QTRY_COMPARE(SessionInternals::queue(session).size(), page + 1);
         }
         // Each follow-up that goes out opens a connection (and drops the one before).
         QSignalSpy failure(&session, &ClientSession::statusFailure);
-        QSignalSpy socketStates(session.link()->ClientSocket(), &QAbstractSocket::stateChanged);
+        QSignalSpy socketStates(SessionInternals::link(session)->ClientSocket(),
+                                &QAbstractSocket::stateChanged);
         m_fix->clock.advance(1000);
-        QTRY_COMPARE(session.queue().size(), 0);
+        QTRY_COMPARE(SessionInternals::queue(session).size(), 0);
         QTRY_COMPARE(failure.size(), 1);
         QCOMPARE(failure.first().first().toString(),
                  u"The server keeps asking for the same request. Stopped; please try again."_s);
@@ -177,8 +179,8 @@ private Q_SLOTS:
             ServerFrameBuilder::reportParts(ClientId, reportRecords(400));
         m_fix->server->setNextAnswer('H', parts.first(9).join());
         m_fix->send(GoldenFrames::H);
-        QTRY_COMPARE(session.state().StatusKind, StatusKind::Failure);
-        QVERIFY(!m_fix->session->link()->isConnectionOpen());
+        QTRY_COMPARE(SessionInternals::state(session).StatusKind, StatusKind::Failure);
+        QVERIFY(!SessionInternals::link(*m_fix->session)->isConnectionOpen());
         QCOMPARE(m_fix->reportRows(), 100);
     }
 
@@ -199,12 +201,13 @@ private Q_SLOTS:
             timerRan = true;
             framesBetweenTurns = 0;
         });
-        connect(session.link(), &ServerLink::frameReceived, this,
+        connect(SessionInternals::link(session), &ServerLink::frameReceived, this,
                 [&] { longestRun = std::max(longestRun, ++framesBetweenTurns); });
         turn.start();
         m_fix->send(GoldenFrames::H);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_fix->session->link()->isConnectionOpen() && m_fix->reportRows() == 2000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionInternals::link(*m_fix->session)->isConnectionOpen() &&
+                                     m_fix->reportRows() == 2000,
+                                 20000);
         QVERIFY(timerRan);
         // One read holds at most what the frame buffer holds.
         const qsizetype partsPerRead = ServerFrameReader::MaxHeldBytes / parts[0].size() + 1;
@@ -223,13 +226,13 @@ private Q_SLOTS:
         QCOMPARE(failure.first().first().toString(),
                  u"The report is incomplete: only 80 rows arrived."_s);
         QCOMPARE(m_fix->reportRows(), 80);
-        QCOMPARE(session.state().StatusKind, StatusKind::Failure);
+        QCOMPARE(SessionInternals::state(session).StatusKind, StatusKind::Failure);
     }
 
     void listsAreStoredAsOneSet()
     {
         ClientSession &session = m_fix->start(true);
-        ClientStore &store = session.store();
+        ClientStore &store = SessionInternals::store(session);
         store.replaceLists(u"010"_s, {{u"0001"_s, u"Old"_s}},
                            QList<ListRecord>{{u"0002"_s, u"Team"_s}});
         QSqlQuery trigger(QSqlDatabase::database(store.connectionName()));
@@ -248,8 +251,8 @@ private Q_SLOTS:
     void databaseErrorWhileClosingIsShown()
     {
         ClientSession &session = m_fix->start(true);
-        session.state().CloseAllowed = false;
-        QSqlQuery drop(QSqlDatabase::database(session.store().connectionName()));
+        SessionInternals::state(session).CloseAllowed = false;
+        QSqlQuery drop(QSqlDatabase::database(SessionInternals::store(session).connectionName()));
         QVERIFY(drop.exec(u"DROP TABLE Version"_s));
         QVERIFY(session.mayClose());
         QVERIFY(m_fix->messenger.lastText().contains(u"Version"_s));

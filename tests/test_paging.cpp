@@ -6,7 +6,7 @@
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
-#include "wire/FrameFormat.h"
+#include "app/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
@@ -14,6 +14,7 @@
 #include "paging/PageSender.h"
 #include "paging/RecipientList.h"
 #include "store/ClientStore.h"
+#include "wire/FrameFormat.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -66,20 +67,20 @@ struct Sending {
         session = std::make_unique<ClientSession>(messenger, clock,
                                                   ClientSession::Options{.discoveryPort = 0});
         session->start(directory.path());
-        ClientStore &store = session->store();
+        ClientStore &store = SessionInternals::store(*session);
         store.setListVersion(u"017"_s);
         store.replaceRecipients({{u"0012"_s, u"Ann"_s},
                                  {u"0013"_s, u"O'Brien"_s},
                                  {u"0099"_s, u"Both"_s},
                                  {u"12"_s, u"Short"_s}});
         store.replaceGroups({{u"G001"_s, u"Night shift"_s}, {u"G002"_s, u"Both"_s}});
-        session->state().setClientIdBytes(ClientId);
+        SessionInternals::state(*session).setClientIdBytes(ClientId);
         // As after the start-up language step has chosen English.
-        session->state().ProductTitle = u"Quorvel Client"_s;
+        SessionInternals::state(*session).ProductTitle = u"Quorvel Client"_s;
     }
 
-    Outcome send(const PageDraft &draft) { return PageSender(*session).send(draft); }
-    ClientState &state() { return session->state(); }
+    Outcome send(const PageDraft &draft) { return session->sendPage(draft); }
+    ClientState &state() { return SessionInternals::state(*session); }
 
     WorkingDirectory directory;
     RecordingMessenger messenger;
@@ -390,7 +391,7 @@ void TestPaging::tooManyRecipientsAreRefused()
         records.append({u"%1"_s.arg(n, 4, 10, QLatin1Char('0')), u"R%1"_s.arg(n)});
         recipients.append(person(records.last().name));
     }
-    sending.session->store().replaceRecipients(records);
+    SessionInternals::store(*sending.session).replaceRecipients(records);
 
     QCOMPARE(sending.send({recipients, false, u"Ann"_s, u"Hello"_s, ClientId}), Outcome::Refused);
     QCOMPARE(sending.messenger.lastText(),
@@ -411,8 +412,9 @@ void TestPaging::withoutServerNothingIsSentOrShown()
     Sending sending;
     QCOMPARE(sending.send({{person(u"Ann"_s)}, false, u"Ann"_s, u"Hi"_s, ClientId}), Outcome::Sent);
     QVERIFY(sending.messenger.messages.isEmpty());
-    QCOMPARE(sending.session->link()->ClientSocket()->state(), QAbstractSocket::UnconnectedState);
-    QVERIFY(!sending.session->link()->isConnectionOpen());
+    QCOMPARE(SessionInternals::link(*sending.session)->ClientSocket()->state(),
+             QAbstractSocket::UnconnectedState);
+    QVERIFY(!SessionInternals::link(*sending.session)->isConnectionOpen());
 }
 
 QTEST_GUILESS_MAIN(TestPaging)

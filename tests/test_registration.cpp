@@ -8,6 +8,7 @@
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
+#include "app/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "registration/RegistrationRules.h"
 #include "store/ClientStore.h"
@@ -241,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(client.messenger.lastText(), message);
         QCOMPARE(client.messenger.messages.first().title, u"Quorvel Client"_s);
         QVERIFY(client.state().CurrentServerIP.isEmpty());
-        QVERIFY(!client.session().link()->isConnectionOpen());
+        QVERIFY(!SessionInternals::link(client.session())->isConnectionOpen());
         QTest::qWait(20);
         QVERIFY(m_frames->isEmpty());
     }
@@ -301,9 +302,12 @@ private Q_SLOTS:
         QCOMPARE(framesOf(*m_frames).first().registrationFlag, '1');
         QCOMPARE(client.state().CurrentServerIP, u"127.0.0.1"_s);
         QCOMPARE(client.messenger.lastText(), u"Register Success!"_s);
-        QCOMPARE(client.session().store().readRegistration()->clientName, u"NEW01"_s);
-        QCOMPARE(client.session().store().readRegistration()->serverIp, u"127.0.0.1"_s);
-        QCOMPARE(client.session().store().readRegistration()->serverPort, m_server->serverPort());
+        QCOMPARE(SessionInternals::store(client.session()).readRegistration()->clientName,
+                 u"NEW01"_s);
+        QCOMPARE(SessionInternals::store(client.session()).readRegistration()->serverIp,
+                 u"127.0.0.1"_s);
+        QCOMPARE(SessionInternals::store(client.session()).readRegistration()->serverPort,
+                 m_server->serverPort());
         QVERIFY(!client.button(u"btnReg"_s)->isEnabled());
         QVERIFY(client.button(u"btnRecpt"_s)->isEnabled());
         QVERIFY(client.form().component<QPushButton>(u"btnSend"_s)->isEnabled());
@@ -330,7 +334,7 @@ private Q_SLOTS:
         client.fill(u"127.0.0.1"_s, port, u"LONGID0123"_s);
         client.click(u"btnReg"_s);
         QTRY_COMPARE(client.messenger.lastText(), message);
-        QVERIFY(!client.session().store().readRegistration());
+        QVERIFY(!SessionInternals::store(client.session()).readRegistration());
         QVERIFY(client.button(u"btnReg"_s)->isEnabled());
 
         client.type(u"edtClientID"_s, u"SHORT07"_s);
@@ -340,7 +344,8 @@ private Q_SLOTS:
             QCOMPARE(frame.clientId, u"SHORT07"_s);
         QCOMPARE(QByteArray(client.state().ClientIDBytes.data(), 12),
                  QByteArray("SHORT07\0\0\0\0\0", 12));
-        QCOMPARE(client.session().store().readRegistration()->clientName, u"SHORT07"_s);
+        QCOMPARE(SessionInternals::store(client.session()).readRegistration()->clientName,
+                 u"SHORT07"_s);
     }
 
     void versionUpdateFetchesTheListsForTheOperator()

@@ -7,12 +7,13 @@
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "wire/FrameFormat.h"
-#include "wire/FrameType.h"
+#include "app/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
 #include "ui/DataGrid.h"
+#include "wire/FrameFormat.h"
+#include "wire/FrameType.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -333,7 +334,7 @@ private Q_SLOTS:
         // A page to the first recipient, as the send panel builds it.
         const ListRecord to = m_server->state().data.recipients.first();
         const QString text = u"From NEW01:\r\nPlease call the front desk."_s;
-        ClientState &state = client.session().state();
+        ClientState &state = SessionInternals::state(client.session());
         const QByteArray body = "0" + client.store().listVersion().toLatin1() +
                                 to.serial.toLatin1() + '\xFE' + FrameFormat::textToWire(text) +
                                 '\xFF';
@@ -342,7 +343,7 @@ private Q_SLOTS:
             FrameType::Page, body);
         std::copy(frame.cbegin(), frame.cend(), state.SendBuffer.begin());
         state.SendLength = static_cast<int>(frame.size());
-        client.session().link()->SendFrame();
+        SessionInternals::link(client.session())->SendFrame();
         QTRY_COMPARE(m_server->state().report.size(), 1);
 
         client.widget<QAction>(u"Query1"_s)->trigger();

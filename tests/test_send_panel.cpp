@@ -6,6 +6,7 @@
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
+#include "app/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
@@ -51,7 +52,7 @@ struct Client : WindowsFixture {
     QString counter() { return widget<QLabel>(u"lblLength"_s)->text(); }
     int clientReportRows()
     {
-        QueryObject &query = session().store().ADOQuery2();
+        QueryObject &query = SessionInternals::store(session()).ADOQuery2();
         query.close();
         query.setStatement(u"select * from report"_s);
         query.open();
@@ -368,7 +369,8 @@ void TestSendPanel::sendChecksMoveTheFocus()
     QTRY_VERIFY(client.memo()->hasFocus());
     QCOMPARE(client.memo()->toPlainText(), QString());
     QCOMPARE(client.messenger.messages.size(), 3); // with "Register Success!"
-    QCOMPARE(client.session().link()->ClientSocket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(SessionInternals::link(client.session())->ClientSocket()->state(),
+             QAbstractSocket::UnconnectedState);
     QVERIFY(pages().isEmpty());
 }
 
@@ -418,13 +420,14 @@ void TestSendPanel::vanishedRecipientIsRefused()
     clickInto(client.memo());
     QTest::keyClicks(client.memo(), u"Hi"_s);
     // The lists change under the composition: Ben Carter is gone.
-    client.session().store().replaceRecipients({{u"0020"_s, u"Iris Jones"_s}});
+    SessionInternals::store(client.session()).replaceRecipients({{u"0020"_s, u"Iris Jones"_s}});
 
     QTest::mouseClick(client.widget<QPushButton>(u"btnSend"_s), Qt::LeftButton);
     QCOMPARE(client.messenger.lastText(),
              u"The page was not sent: \"Ben Carter\" has no valid entry in the recipient lists. "
              u"Please remove it or update the lists."_s);
-    QCOMPARE(client.session().link()->ClientSocket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(SessionInternals::link(client.session())->ClientSocket()->state(),
+             QAbstractSocket::UnconnectedState);
 
     QTest::mouseClick(
         client.list(u"lstRecpt"_s)->viewport(), Qt::LeftButton, {},
@@ -438,7 +441,7 @@ void TestSendPanel::vanishedRecipientIsRefused()
 void TestSendPanel::withoutServerNothingIsSentOrShown()
 {
     Client client(std::nullopt);
-    client.session().store().replaceRecipients({{u"0012"_s, u"Ann Baker"_s}});
+    SessionInternals::store(client.session()).replaceRecipients({{u"0012"_s, u"Ann Baker"_s}});
     client.form().show();
     QVERIFY(QTest::qWaitForWindowActive(&client.form()));
     QVERIFY(pickFromList(client.combo(u"cboRecpt"_s), u"Ann Baker"_s));
@@ -447,8 +450,10 @@ void TestSendPanel::withoutServerNothingIsSentOrShown()
 
     client.form().btnSendClick();
     QVERIFY(client.messenger.messages.isEmpty());
-    QCOMPARE(client.session().link()->ClientSocket()->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(client.session().state().SendBuffer[18], 'A'); // built, and gone nowhere
+    QCOMPARE(SessionInternals::link(client.session())->ClientSocket()->state(),
+             QAbstractSocket::UnconnectedState);
+    QCOMPARE(SessionInternals::state(client.session()).SendBuffer[18],
+             'A'); // built, and gone nowhere
 }
 
 QTEST_MAIN(TestSendPanel)

@@ -6,11 +6,12 @@
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "wire/FrameFormat.h"
+#include "app/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 #include "ui/ClientWindows.h"
+#include "wire/FrameFormat.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -50,7 +51,7 @@ struct Client : WindowsFixture {
                        .closeWaitInterval = ShortCloseWait});
     }
 
-    ServerLink &link() { return *session().link(); }
+    ServerLink &link() { return *SessionInternals::link(session()); }
     int reportRows()
     {
         QueryObject &query = store().ADOQuery2();
@@ -75,7 +76,7 @@ struct Client : WindowsFixture {
     {
         std::copy(frame.cbegin(), frame.cend(), state().SendBuffer.begin());
         state().SendLength = static_cast<std::int32_t>(frame.size());
-        session().sendBuiltFrame();
+        SessionInternals::sendBuiltFrame(session());
     }
     // DESK01's page to serial 0012, and its report query.
     void sendPage() { sendFrame(GoldenFrames::A); }
@@ -224,7 +225,7 @@ void TestServerLink::noticeClearsCompositionAndQueuesFollowUps()
     QVERIFY(client.widget<QTimer>(u"Timer1"_s)->isActive());
     QVERIFY(!client.link().isConnectionOpen());
 
-    QCOMPARE(client.session().queue().size(), 1);
+    QCOMPARE(SessionInternals::queue(client.session()).size(), 1);
     QVERIFY(client.messenger.messages.isEmpty());
 
     // Nothing follows before the delay has passed.
@@ -232,12 +233,12 @@ void TestServerLink::noticeClearsCompositionAndQueuesFollowUps()
     QCOMPARE(typesOf(*m_frames), QList<char>{'A'});
     client.clock.advance(1);
     QTRY_COMPARE(typesOf(*m_frames), (QList<char>{'A', 'S'}));
-    QTRY_COMPARE(client.session().queue().size(), 0);
+    QTRY_COMPARE(SessionInternals::queue(client.session()).size(), 0);
 
     // A second notice queues a second follow-up.
     m_server->setNextAnswer('A', ServerFrameBuilder::listVersionNotice(ClientId, '1'));
     client.sendPage();
-    QTRY_COMPARE(client.session().queue().size(), 1);
+    QTRY_COMPARE(SessionInternals::queue(client.session()).size(), 1);
     client.clock.advance(ShortExpiry + 1);
     QTRY_COMPARE(typesOf(*m_frames), (QList<char>{'A', 'S', 'A', 'S'}));
 

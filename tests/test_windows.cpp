@@ -2,6 +2,7 @@
 // fonts, the settings that change behaviour, the status bar and its clock.
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
+#include "app/SessionInternals.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/ClientWindows.h"
 #include "ui/DataGrid.h"
@@ -355,7 +356,8 @@ private Q_SLOTS:
             QCOMPARE(placeholder->parent(), &m_windows->Form1);
         }
         // Discovery answers from the start: the session's responder is in place at once.
-        QCOMPARE(form1<QObject>(u"IdUDPServer1"_s), &m_windows->session.discovery());
+        QCOMPARE(form1<QObject>(u"IdUDPServer1"_s),
+                 &SessionInternals::discovery(m_windows->session));
 
         ComponentInventory inventory;
         QObject owner;
@@ -524,11 +526,11 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QColor, colour);
         TForm1 &form = m_windows->Form1;
-        form.session().state().StatusKind = StatusKind(kind);
+        SessionInternals::state(form.session()).StatusKind = StatusKind(kind);
         form.setStatusMessage(u" There are 2 data transmission failed."_s);
         QCOMPARE(form.statusMessage(), u" There are 2 data transmission failed."_s);
         QCOMPARE(form.statusMessageColor(), colour);
-        form.session().state().StatusKind = StatusKind::Nothing;
+        SessionInternals::state(form.session()).StatusKind = StatusKind::Nothing;
         form.setStatusMessage(QString());
     }
 

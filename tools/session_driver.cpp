@@ -4,11 +4,12 @@
 // moments to show that Client.mdb is never left half-written.
 #include "app/ClientSession.h"
 #include "app/Clock.h"
+#include "app/SessionInternals.h"
 #include "app/StderrMessenger.h"
-#include "wire/FrameType.h"
 #include "link/ServerLink.h"
 #include "report/ReportQuery.h"
 #include "store/ClientStore.h"
+#include "wire/FrameType.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     ClientSession session(messenger, clock, {.discoveryPort = 0});
     if (!session.start(arguments[0]))
         return 1;
-    ClientState &state = session.state();
+    ClientState &state = SessionInternals::state(session);
     state.CurrentServerIP = QStringLiteral("127.0.0.1");
     state.CurrentServerPort = arguments[1];
     state.CurrentClientID = QStringLiteral("DESK01");
@@ -45,16 +46,17 @@ int main(int argc, char *argv[])
     if (arguments[2] == u"report") {
         ReportQuery::BuildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
                                       QDate(2014, 1, 31));
-        session.sendBuiltFrame();
+        SessionInternals::sendBuiltFrame(session);
         // Sending dropped the idle connection; the next drop ends the answer.
-        QObject::connect(session.link(), &ServerLink::connectionDropped, &app,
+        QObject::connect(SessionInternals::link(session), &ServerLink::connectionDropped, &app,
                          &QCoreApplication::quit, Qt::QueuedConnection);
     } else {
         QObject::connect(&session, &ClientSession::listsChanged, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         session.SendRequest(FrameType::ListRequest);
     }
-    QObject::connect(session.link(), &ServerLink::failed, &app, [] { QCoreApplication::exit(1); });
+    QObject::connect(SessionInternals::link(session), &ServerLink::failed, &app,
+                     [] { QCoreApplication::exit(1); });
     QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(3); });
     return QCoreApplication::exec();
 }

@@ -2,21 +2,26 @@
 
 #include "app/Clock.h"
 #include "app/Messenger.h"
+#include "app/RegistrationFlow.h"
 #include "lang/LangFile.h"
-#include "wire/FrameFormat.h"
-#include "wire/FrameType.h"
+#include "lang/LanguageSwitch.h"
+#include "lang/UiTextEditor.h"
 #include "link/Item.h"
-#include "wire/ServerFrameParser.h"
-#include "wire/ServerFrameReader.h"
 #include "link/ServerLink.h"
-#include "wire/StandardFrames.h"
+#include "report/ReportBrowser.h"
 #include "store/ClientStore.h"
 #include "store/DatabaseError.h"
+#include "wire/FrameFormat.h"
+#include "wire/FrameType.h"
+#include "wire/ServerFrameParser.h"
+#include "wire/ServerFrameReader.h"
+#include "wire/StandardFrames.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QTcpSocket>
 
 using namespace Qt::StringLiterals;
 namespace Parser = ServerFrameParser;
@@ -79,13 +84,18 @@ ClientSession::ClientSession(Messenger &messenger, const Clock &clock, const Opt
     , m_clock(clock)
     , m_options(options)
     , m_discovery(new DiscoveryResponder(options.discoveryPort, this))
+    , m_pageSender(std::make_unique<PageSender>(static_cast<Notifier &>(*this),
+                                                static_cast<FrameSender &>(*this)))
+    , m_reportBrowser(new ReportBrowser(*this, *this, this))
 {
+    m_registrationFlow = std::make_unique<RegistrationFlow>(*this);
 }
 
 ClientSession::~ClientSession()
 {
     // The worker goes first: nothing it posts may reach a half-destroyed session.
     m_worker.reset();
+    m_registrationFlow.reset();
     m_link.reset();
 }
 
@@ -106,6 +116,9 @@ bool ClientSession::start(const QString &workingDirectory)
     connect(m_link.get(), &ServerLink::connectionDropped, this,
             &ClientSession::onConnectionDropped);
     connect(m_link.get(), &ServerLink::failed, this, &ClientSession::onLinkFailure);
+    connect(m_link->ClientSocket(), &QAbstractSocket::stateChanged, this,
+            &ClientSession::onSocketState);
+    m_reportBrowser->attach(*m_store);
     m_worker = std::make_unique<TQueryThread>(m_queue, m_clock, m_options.expiryDelay);
     m_langFile = std::make_unique<LangFile>(QDir(workingDirectory).filePath(LangFile::FileName));
     m_state.CurrentLanguage = m_langFile->ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
@@ -128,7 +141,7 @@ void ClientSession::signOn()
             m_state.CurrentClientID = registration->clientName;
             m_state.setClientIdBytes(registration->clientName);
             Q_EMIT registrationLoaded(*registration);
-            SendRegistration('0');
+            SendRegistration(FrameType::RegistrationExisting);
         }
     } catch (const DatabaseError &error) {
         showError(error.text());
@@ -219,7 +232,18 @@ void ClientSession::SendRegistration(char flag)
 void ClientSession::sendBuiltFrame()
 {
     m_chainLimiter.reset();
+    sendFrame();
+}
+
+void ClientSession::sendFrame()
+{
+    const char type = m_state.SendBuffer[FrameFormat::TypeOffset];
     m_link->SendFrame();
+    // Without an address or a valid port the link sends nothing.
+    if (m_link->requestType() == 0)
+        return;
+    m_openRequest = type;
+    Q_EMIT requestStarted(type);
 }
 
 void ClientSession::SendFollowUpFrame(const QString &itemText)
@@ -228,7 +252,7 @@ void ClientSession::SendFollowUpFrame(const QString &itemText)
     if (!chainAllowed(FrameType::FollowUp))
         return;
     StandardFrames::BuildFollowUpFrame(m_state, m_state.ClientIDBytes);
-    m_link->SendFrame();
+    sendFrame();
 }
 
 bool ClientSession::chainAllowed(char type)
@@ -248,7 +272,7 @@ void ClientSession::sendChained(char type)
         return;
     }
     buildRequest(type);
-    m_link->SendFrame();
+    sendFrame();
 }
 
 void ClientSession::showStatusFailure(const QString &text)
@@ -294,6 +318,8 @@ void ClientSession::closeConnection()
 
 void ClientSession::onConnectionDropped()
 {
+    if (const char ended = std::exchange(m_openRequest, '\0'))
+        Q_EMIT requestEnded(ended);
     if (!m_reportOpen)
         return;
     // The parts that came are kept, and the operator learns the rest is missing.
@@ -307,11 +333,46 @@ void ClientSession::onConnectionDropped()
         showStatusFailure(langText(Messages::Msg25).arg(m_reportRows));
     else
         showStatusFailure(langText(Messages::Msg26).arg(m_reportRows));
+    endReport(m_reportCut ? ReportEnd::Cut : ReportEnd::Dropped);
+}
+
+void ClientSession::endReport(ReportEnd end)
+{
+    Q_EMIT reportFinished(end, end == ReportEnd::Empty ? 0 : m_reportRows);
+}
+
+void ClientSession::onSocketState(QAbstractSocket::SocketState socketState)
+{
+    switch (socketState) {
+    case QAbstractSocket::HostLookupState:
+    case QAbstractSocket::ConnectingState:
+        setLinkState(LinkState::Connecting);
+        break;
+    case QAbstractSocket::ConnectedState:
+        setLinkState(LinkState::Waiting);
+        break;
+    case QAbstractSocket::UnconnectedState:
+        setLinkState(LinkState::Idle);
+        break;
+    default:
+        break;
+    }
+}
+
+void ClientSession::setLinkState(LinkState state)
+{
+    if (state == m_linkState)
+        return;
+    m_linkState = state;
+    Q_EMIT linkStateChanged(state);
 }
 
 void ClientSession::onLinkFailure(LinkFailure failure)
 {
+    if (failure == LinkFailure::Connect || failure == LinkFailure::Lookup)
+        setLinkState(LinkState::Unreachable);
     showMessage(messageFor(failure));
+    Q_EMIT linkFailed(failure);
 }
 
 void ClientSession::onFrame(QByteArrayView frame)
@@ -357,14 +418,17 @@ void ClientSession::onFrame(QByteArrayView frame)
 void ClientSession::onNotice(QByteArrayView frame)
 {
     const char status = byteChar(frame, Parser::NoticeStatusOffset);
-    if (status == '1') {
+    const bool outOfDate =
+        status == FrameType::NoticeListsChanged || status == FrameType::NoticeListsRequested;
+    Q_EMIT pageAnswered(outOfDate ? PageAnswer::ListsOutOfDate : PageAnswer::Accepted);
+    if (status == FrameType::NoticeListsChanged) {
         closeConnection();
         Q_EMIT compositionCleared(true);
         m_queue.append(Item{u"Item1"_s, 123, m_clock.tickCount(),
                             [this](const QString &text) { SendFollowUpFrame(text); }});
         m_state.StatusKind = StatusKind::Notice;
         Q_EMIT statusNotice(langText(Messages::Msg05));
-    } else if (status == '2') {
+    } else if (status == FrameType::NoticeListsRequested) {
         m_state.ListUpdateMode = ListUpdateMode::Server;
         sendChained(FrameType::ListRequest);
     }
@@ -389,6 +453,7 @@ void ClientSession::onCanned(QByteArrayView frame)
     if (canned.malformed)
         return;
     m_store->replaceCanned(canned.texts);
+    Q_EMIT listsStored();
     Q_EMIT listsChanged();
     if (m_state.ListUpdateMode == ListUpdateMode::Operator)
         showMessage(Messages::Msg03);
@@ -403,6 +468,7 @@ void ClientSession::onReport(QByteArrayView frame)
         m_reportOpen = false;
         m_store->clearReport();
         closeConnection();
+        endReport(ReportEnd::Empty);
         return;
     }
     const bool last = !ServerFrameReader::isFullReportPart(frame);
@@ -433,6 +499,7 @@ void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields>
         throw;
     }
     m_reportRows += kept.size();
+    Q_EMIT reportProgress(m_reportRows);
     if (kept.size() < records.size()) {
         qCDebug(lcSession) << "report cut at" << m_reportRows << "rows";
         m_reportCut = true;
@@ -441,12 +508,13 @@ void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields>
         m_reportOpen = false;
         closeConnection();
         m_store->finishReport();
+        endReport(ReportEnd::Done);
     }
 }
 
 void ClientSession::onCloseGrant(QByteArrayView frame)
 {
-    if (byteChar(frame, Parser::ResultOffset) != '1' || !m_closePending)
+    if (byteChar(frame, Parser::ResultOffset) != FrameType::Granted || !m_closePending)
         return;
     closeConnection();
     m_state.CloseAllowed = true;
@@ -455,8 +523,9 @@ void ClientSession::onCloseGrant(QByteArrayView frame)
 
 void ClientSession::onRegistration(QByteArrayView frame)
 {
-    switch (byteChar(frame, Parser::ResultOffset)) {
-    case '1': {
+    const char result = byteChar(frame, Parser::ResultOffset);
+    switch (result) {
+    case FrameType::RegistrationAccepted: {
         closeConnection();
         // A port that is not a number is stored as 0, which sends nothing later.
         m_store->replaceRegistration(m_registrationSource ? m_registrationSource()
@@ -467,13 +536,15 @@ void ClientSession::onRegistration(QByteArrayView frame)
         sendChained(FrameType::ListRequest);
         break;
     }
-    case '0':
+    case FrameType::RegistrationRefused:
         closeConnection();
         showMessage(Messages::Msg07);
+        Q_EMIT registrationRefused(result);
         break;
-    case '2':
+    case FrameType::RegistrationFull:
         closeConnection();
         showMessage(Messages::Msg08);
+        Q_EMIT registrationRefused(result);
         break;
     default:
         break;
@@ -487,4 +558,129 @@ void ClientSession::onTransmissionResult(QByteArrayView frame)
         showStatusFailure(u" There are "_s + QString::number(failed) +
                           u" data transmission failed."_s);
     closeConnection();
+    Q_EMIT transmissionReported(failed);
+}
+
+ClientIdentity ClientSession::identity() const
+{
+    return {m_state.CurrentServerIP, m_state.CurrentServerPort, m_state.CurrentClientID};
+}
+
+std::optional<Registration> ClientSession::storedRegistration()
+{
+    if (!isStarted())
+        return std::nullopt;
+    try {
+        return m_store->readRegistration();
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+        return std::nullopt;
+    }
+}
+
+QList<ListEntry> ClientSession::entries(const QStringList &names, bool groups)
+{
+    QList<ListEntry> found;
+    found.reserve(names.size());
+    for (const QString &name : names) {
+        const std::optional<QString> serial =
+            groups ? m_store->groupSerial(name) : m_store->recipientSerial(name);
+        found.append({serial.value_or(QString()), name});
+    }
+    return found;
+}
+
+QList<ListEntry> ClientSession::recipientEntries()
+{
+    if (!isStarted())
+        return {};
+    try {
+        return entries(m_store->recipientNames(), false);
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+        return {};
+    }
+}
+
+QList<ListEntry> ClientSession::groupEntries()
+{
+    if (!isStarted())
+        return {};
+    try {
+        return entries(m_store->groupNames(), true);
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+        return {};
+    }
+}
+
+QStringList ClientSession::cannedTexts()
+{
+    if (!isStarted())
+        return {};
+    try {
+        return m_store->cannedTexts();
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+        return {};
+    }
+}
+
+QString ClientSession::listVersion()
+{
+    if (!isStarted())
+        return {};
+    try {
+        return m_store->listVersion();
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+        return {};
+    }
+}
+
+PageSender::Outcome ClientSession::sendPage(const PageDraft &draft)
+{
+    const QByteArrayView clientIdField(m_state.ClientIDBytes.data(), m_state.ClientIDBytes.size());
+    return m_pageSender->send(draft, m_store.get(), {m_state.FromWord, clientIdField});
+}
+
+bool ClientSession::registerClient(const RegistrationFields &fields, bool isNew)
+{
+    return m_registrationFlow->btnRegister(fields, isNew);
+}
+
+void ClientSession::updateLists()
+{
+    m_registrationFlow->btnRecptClick();
+}
+
+bool ClientSession::queryReport(const QDateTime &from, const QDateTime &to)
+{
+    return m_reportBrowser->query(from, to, m_state.ClientIDBytes);
+}
+
+QString ClientSession::currentLanguage() const
+{
+    return m_state.CurrentLanguage;
+}
+
+const Language *ClientSession::startupLanguage() const
+{
+    return LanguageSwitch::startupLanguage(m_state);
+}
+
+void ClientSession::selectLanguage(const Language &language, LanguageView &view)
+{
+    if (m_langFile)
+        LanguageSwitch::select(m_state, *m_langFile, language, view);
+}
+
+UiTextEditor ClientSession::textEditor(LanguageView &view)
+{
+    return UiTextEditor(m_state, *m_langFile, m_state.WorkingDirectory, view);
+}
+
+QObject *ClientSession::socketObject() const
+{
+    return m_link ? m_link->ClientSocket() : nullptr;
 }

@@ -1,15 +1,28 @@
 #pragma once
 
 #include "app/ChainLimiter.h"
+#include "app/ClientIdentity.h"
 #include "app/ClientState.h"
+#include "app/LinkState.h"
+#include "app/ListEntry.h"
+#include "app/PageAnswer.h"
+#include "app/Registration.h"
+#include "app/ReportEnd.h"
 #include "discovery/DiscoveryResponder.h"
 #include "lang/Messages.h"
+#include "lang/Notifier.h"
+#include "link/FrameSender.h"
 #include "link/LinkFailure.h"
 #include "link/RequestQueue.h"
 #include "link/TQueryThread.h"
-#include "app/Registration.h"
+#include "paging/PageSender.h"
+#include "registration/RegistrationRules.h"
+#include "wire/WireRecords.h"
 
+#include <QAbstractSocket>
 #include <QByteArrayView>
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,7 +37,16 @@ class Clock;
 class LangFile;
 class Messenger;
 class QLockFile;
+class RegistrationFlow;
+class ReportBrowser;
 class ServerLink;
+class SessionInternals;
+class UiTextEditor;
+struct Language;
+class LanguageView;
+
+// The three fields of a registration as the operator (or a script) typed them.
+using RegistrationFields = RegistrationRules::Fields;
 
 // The three pick lists of the send panel, as the store holds them.
 struct ComposeLists {
@@ -46,11 +68,12 @@ struct SessionOptions {
     int reportRowLimit = 1000000;
 };
 
-// The client without its windows: it owns the client state, the store, the
-// request queue and its worker, the server link, discovery and the language
-// file, runs start-up, the chains of server answers and the close flow, and
-// announces what the windows must show.
-class ClientSession final : public QObject {
+// The client without its windows, and its only door: it owns the client
+// state, the store, the request queue and its worker, the server link,
+// discovery, the language file and the flows of paging, registration and the
+// report; it offers what an operator (or a script) does as methods and
+// announces what happened as signals. Front ends never reach its parts.
+class ClientSession final : public QObject, private Notifier, private FrameSender {
     Q_OBJECT
 
 public:
@@ -69,16 +92,8 @@ public:
     Q_DISABLE_COPY_MOVE(ClientSession)
 
     const Options &options() const { return m_options; }
-    ClientState &state() { return m_state; }
-    const ClientState &state() const { return m_state; }
-    RequestQueue &queue() { return m_queue; }
-    DiscoveryResponder &discovery() { return *m_discovery; }
-    // Present once start() has run.
+    // True once start() has run.
     bool isStarted() const { return m_store != nullptr; }
-    ClientStore &store() { return *m_store; }
-    ServerLink *link() const { return m_link.get(); }
-    TQueryThread *Worker() const { return m_worker.get(); }
-    const LangFile *langFile() const { return m_langFile.get(); }
     Messenger &messenger() { return m_messenger; }
 
     void setRegistrationSource(RegistrationSource source) { m_registrationSource = source; }
@@ -108,23 +123,66 @@ public:
     // The status notice has been shown long enough.
     void clearStatusNotice();
 
-    // Requests the operator asked for: build the frame and send it. They
-    // also end a stop that a looping server caused.
+    // Identity and lists.
+    // What frames are sent with now.
+    ClientIdentity identity() const;
+    // Table ClientID, or nothing when empty or after a database error (shown).
+    std::optional<Registration> storedRegistration();
+    // The stored lists; empty before start() and after a database error (shown).
+    QList<ListEntry> recipientEntries();
+    QList<ListEntry> groupEntries();
+    QStringList cannedTexts();
+    // The list version as stored, e.g. "017".
+    QString listVersion();
+
+    // The operator's (or a script's) actions. Each one also ends a stop
+    // that a looping server caused.
+    // Checks a page and sends it as frame A; every refusal is shown.
+    PageSender::Outcome sendPage(const PageDraft &draft);
+    // Checks the fields, makes them the client's identity and sends frame R,
+    // a new registration ("1") or the stored one ("0"). False when a message stopped it.
+    bool registerClient(const RegistrationFields &fields, bool isNew);
+    // Version Update: the operator's own list fetch (frame P).
+    void updateLists();
+    // Checks the range and sends frame H for its days. False when a message stopped it.
+    bool queryReport(const QDateTime &from, const QDateTime &to);
+
+    // The flows the windows show: the registration window's and the report panel's.
+    RegistrationFlow &registrationFlow() { return *m_registrationFlow; }
+    ReportBrowser &reportBrowser() { return *m_reportBrowser; }
+
+    // Requests built from the client's state: build the frame and send it.
     void SendRequest(char type);
     void SendRegistration(char flag);
     // The queue's follow-up, a minute after a list-version notice.
     void SendFollowUpFrame(const QString &itemText);
-    // Any frame already built in SendBuffer, sent for the operator.
-    void sendBuiltFrame();
 
-    // Texts of the current language, and modal messages titled with the
-    // product title (empty until a language has been selected).
-    QString langText(const Message &message) const;
+    // Language: texts of the current language, and modal messages titled
+    // with the product title (empty until a language has been selected).
+    QString currentLanguage() const;
+    QString langText(const Message &message) const override;
     QString productTitle() const;
     // The list version as the operator reads it: 017 is 1.7, in the locale's number form.
     static QString versionLabel(const QString &version);
-    void showMessage(const Message &message);
-    void showError(const QString &text);
+    void showMessage(const Message &message) override;
+    void showError(const QString &text) override;
+    // The language file the windows read their captions from; nullptr before start().
+    const LangFile *captionFile() const { return m_langFile.get(); }
+    // Start-up's language: the stored one when it is one of the four, else nullptr.
+    const Language *startupLanguage() const;
+    // Selects a language: state, the view's captions and positions, the stored choice.
+    void selectLanguage(const Language &language, LanguageView &view);
+    // The UI text editor's file side, on the current language file (after start()).
+    UiTextEditor textEditor(LanguageView &view);
+    QString workingDirectory() const { return m_state.WorkingDirectory; }
+
+    // The status panel's colour state; a window's own wait text counts as a notice.
+    StatusKind statusKind() const { return m_state.StatusKind; }
+    void setStatusKind(StatusKind kind) { m_state.StatusKind = kind; }
+
+    // The live objects a window places among its components under their designed names.
+    QObject *discoveryObject() const { return m_discovery; }
+    QObject *socketObject() const;
 
 Q_SIGNALS:
     // A stored registration was read at sign-on.
@@ -144,7 +202,39 @@ Q_SIGNALS:
     // The server agreed to the close, or the wait is over: the window closes now.
     void closeGranted();
 
+    // The link of the current request: idle, connecting, waiting, unreachable.
+    void linkStateChanged(LinkState state);
+    // A client frame of `type` was handed to the link; its connection closed.
+    void requestStarted(char type);
+    void requestEnded(char type);
+    // The server refused a registration: r "0" or r "2" (after the message box).
+    void registrationRefused(char result);
+    // The server's a to a page, and its s (the failure count, 0 too).
+    void pageAnswered(PageAnswer answer);
+    void transmissionReported(int failed);
+    // A whole exchange p + c is stored: version, recipients, groups and canned texts.
+    void listsStored();
+    // Rows stored so far of the report answer that streams in, and how it ended.
+    void reportProgress(qsizetype rows);
+    void reportFinished(ReportEnd end, qsizetype rows);
+    // A socket error (beside the message box that shows it).
+    void linkFailed(LinkFailure failure);
+
 private:
+    // Tests, tools and benchmarks look inside; the registration flow is the session's own.
+    friend class SessionInternals;
+    friend class RegistrationFlow;
+
+    FrameBuffer &sendBuffer() override { return m_state; }
+    // Any frame already built in SendBuffer, sent for the operator.
+    void sendBuiltFrame() override;
+    // Hands the built frame to the link and announces the request.
+    void sendFrame();
+    void onSocketState(QAbstractSocket::SocketState socketState);
+    void setLinkState(LinkState state);
+    void endReport(ReportEnd end);
+    QList<ListEntry> entries(const QStringList &names, bool groups);
+
     void onFrame(QByteArrayView frame);
     void onConnectionDropped();
     void onLinkFailure(LinkFailure failure);
@@ -179,6 +269,9 @@ private:
     std::unique_ptr<LangFile> m_langFile;
     // A child, so that it answers from the session's creation on.
     DiscoveryResponder *m_discovery;
+    std::unique_ptr<PageSender> m_pageSender;
+    std::unique_ptr<RegistrationFlow> m_registrationFlow;
+    ReportBrowser *m_reportBrowser;
     RegistrationSource m_registrationSource;
     ChainLimiter m_chainLimiter;
     std::unique_ptr<QLockFile> m_directoryLock;
@@ -189,4 +282,7 @@ private:
     bool m_reportCut = false;
     // Frame O has been sent: only then does an o "1" close the window.
     bool m_closePending = false;
+    // The type of the request whose connection is open; 0 when none.
+    char m_openRequest = 0;
+    LinkState m_linkState = LinkState::Idle;
 };

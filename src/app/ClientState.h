@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lang/LanguageState.h"
-#include "wire/FrameBuffer.h"
 #include "link/ServerEndpoint.h"
+#include "wire/FrameBuffer.h"
 
 #include <QString>
 

@@ -1,12 +1,7 @@
 #pragma once
 
-#include "wire/WireRecords.h"
+#include "store/ClientIdRow.h"
 
-#include <QString>
-
-// The client's registration with the paging server (table ClientID).
-struct Registration {
-    QString clientName;
-    QString serverIp;
-    int serverPort = 0;
-};
+// The client's registration, as the session and its front ends speak of it;
+// stored as the ClientID row.
+using Registration = ClientIdRow;

@@ -1,10 +1,10 @@
 #include "app/RegistrationFlow.h"
 
 #include "app/ClientSession.h"
-#include "wire/FrameType.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/DatabaseError.h"
+#include "wire/FrameType.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,21 +38,21 @@ RegistrationFlow::~RegistrationFlow()
 RegistrationFlow::Opening RegistrationFlow::FormShow()
 {
     Opening opening;
-    opening.placement = RegistrationRules::placementFor(m_session.state().CurrentLanguage,
+    opening.placement = RegistrationRules::placementFor(m_session.m_state.CurrentLanguage,
                                                         m_session.productTitle());
     if (!m_session.isStarted())
         return opening;
     try {
         if (const std::optional<Registration> stored =
-                m_session.store().readRegistrationForSettings()) {
+                m_session.m_store->readRegistrationForSettings()) {
             opening.fields =
                 Fields{stored->serverIp, QString::number(stored->serverPort), stored->clientName};
             opening.clientIdEnabled = stored->clientName.isEmpty();
-            m_session.state().setClientIdBytes(stored->clientName);
+            m_session.m_state.setClientIdBytes(stored->clientName);
         } else {
             opening.fields = Fields{FirstServerIp, FirstServerPort, QString()};
         }
-        const std::optional<QString> version = m_session.store().listVersionForSettings();
+        const std::optional<QString> version = m_session.m_store->listVersionForSettings();
         opening.versionLabel = version ? ClientSession::versionLabel(*version) : u"NULL"_s;
     } catch (const DatabaseError &error) {
         m_session.showError(error.text());
@@ -69,14 +69,15 @@ bool RegistrationFlow::btnRegister(const Fields &typed, bool clientIdEditable)
     if (!m_session.isStarted())
         return false;
     const Registration sent = RegistrationRules::trimmed(typed);
-    ClientState &state = m_session.state();
+    ClientState &state = m_session.m_state;
     state.CurrentServerIP = sent.serverIp;
     state.CurrentServerPort = typed.serverPort.trimmed();
     state.CurrentClientID = sent.clientName;
     state.setClientIdBytes(sent.clientName);
     m_sent = sent;
     try {
-        m_session.SendRegistration(clientIdEditable ? '1' : '0');
+        m_session.SendRegistration(clientIdEditable ? FrameType::RegistrationNew
+                                                    : FrameType::RegistrationExisting);
     } catch (const DatabaseError &error) {
         m_session.showError(error.text());
         return false;
@@ -89,7 +90,7 @@ void RegistrationFlow::btnRecptClick()
 {
     if (!m_session.isStarted())
         return;
-    m_session.state().ListUpdateMode = ListUpdateMode::Operator;
+    m_session.m_state.ListUpdateMode = ListUpdateMode::Operator;
     try {
         m_session.SendRequest(FrameType::ListRequest);
     } catch (const DatabaseError &error) {
@@ -104,7 +105,7 @@ Registration RegistrationFlow::acceptedRegistration() const
     if (m_sent)
         return *m_sent;
     // Nothing sent yet: the identity the session holds.
-    const ClientState &state = m_session.state();
+    const ClientState &state = m_session.m_state;
     return {state.CurrentClientID, state.CurrentServerIP, state.port().value_or(0)};
 }
 
@@ -137,7 +138,7 @@ void RegistrationFlow::endWait()
 
 void RegistrationFlow::watchLink()
 {
-    ServerLink *link = m_session.link();
+    ServerLink *link = m_session.m_link.get();
     if (m_watchingLink || !link)
         return;
     m_watchingLink = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registration/RegistrationRules.h"
 #include "app/Registration.h"
+#include "registration/RegistrationRules.h"
 
 #include <QObject>
 #include <QString>

@@ -3,12 +3,15 @@
 #include "paging/RecipientEntry.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-class ClientSession;
+class ClientStore;
+class FrameSender;
+class Notifier;
 
 // A page as the send panel holds it when the operator presses Send.
 struct PageDraft {
@@ -33,10 +36,18 @@ public:
         Refused,      // shown why; nothing was sent
     };
 
-    explicit PageSender(ClientSession &session);
+    // Who sends: the wording of the sender line and the client-ID field of the frame.
+    struct Origin {
+        QString fromWord;
+        QByteArrayView clientIdField;
+    };
+
+    PageSender(Notifier &notifier, FrameSender &frames);
     Q_DISABLE_COPY_MOVE(PageSender)
 
-    Outcome send(const PageDraft &draft);
+    // Without a store (the session has not started) the checks still run
+    // and nothing is sent.
+    Outcome send(const PageDraft &draft, ClientStore *store, const Origin &origin);
 
     // The name on the sender line: the sender field without its blanks, or
     // the client ID when the field is blank.
@@ -45,7 +56,9 @@ public:
 private:
     // One slot per entry in list order, or nothing when an entry has no
     // usable serial number (shown, naming the entry).
-    std::optional<QList<QByteArray>> lookUpSlots(const QList<RecipientEntry> &recipients);
+    std::optional<QList<QByteArray>> lookUpSlots(ClientStore &store,
+                                                 const QList<RecipientEntry> &recipients);
 
-    ClientSession &m_session;
+    Notifier &m_notifier;
+    FrameSender &m_frames;
 };

@@ -38,7 +38,7 @@ std::optional<Message> firstProblem(const Fields &fields)
     return std::nullopt;
 }
 
-Registration trimmed(const Fields &fields)
+ClientIdRow trimmed(const Fields &fields)
 {
     return {fields.clientId.trimmed(), fields.serverIp.trimmed(),
             portNumber(fields.serverPort).value_or(0)};

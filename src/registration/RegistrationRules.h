@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lang/Messages.h"
-#include "app/Registration.h"
+#include "store/ClientIdRow.h"
 
 #include <QString>
 
@@ -42,7 +42,7 @@ std::optional<Message> firstProblem(const Fields &fields);
 
 // What is sent and, once accepted, stored: the fields without surrounding
 // blanks. Only for fields without a problem.
-Registration trimmed(const Fields &fields);
+ClientIdRow trimmed(const Fields &fields);
 
 // False when the client ID field must discard the key: it is full.
 bool clientIdTakesKeys(const QString &clientIdText);

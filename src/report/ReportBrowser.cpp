@@ -1,6 +1,7 @@
 #include "report/ReportBrowser.h"
 
-#include "app/ClientSession.h"
+#include "lang/Notifier.h"
+#include "link/FrameSender.h"
 #include "report/ReportQuery.h"
 #include "report/ReportTableModel.h"
 #include "store/ClientStore.h"
@@ -9,9 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
-ReportBrowser::ReportBrowser(ClientSession &session, QObject *parent)
+ReportBrowser::ReportBrowser(Notifier &notifier, FrameSender &frames, QObject *parent)
     : QObject(parent)
-    , m_session(session)
+    , m_notifier(notifier)
+    , m_frames(frames)
 {
 }
 
@@ -19,22 +21,22 @@ ReportBrowser::~ReportBrowser() = default;
 
 ReportTableModel *ReportBrowser::model()
 {
-    if (!m_model && m_session.isStarted())
-        m_model = new ReportTableModel(m_session.store().adoQReport(), this);
+    if (!m_model && m_store)
+        m_model = new ReportTableModel(m_store->adoQReport(), this);
     return m_model;
 }
 
-bool ReportBrowser::btnQueryClick(const QDateTime &start, const QDateTime &end)
+bool ReportBrowser::query(const QDateTime &start, const QDateTime &end,
+                          const std::array<char, 12> &clientIdBytes)
 {
     if (const std::optional<Message> problem = ReportQuery::rangeProblem(start, end)) {
-        m_session.showMessage(*problem);
+        m_notifier.showMessage(*problem);
         return false;
     }
-    if (!m_session.isStarted())
+    if (!m_store)
         return false;
-    ClientState &state = m_session.state();
-    ReportQuery::BuildReportQuery(state, state.ClientIDBytes, start.date(), end.date());
-    m_session.sendBuiltFrame();
+    ReportQuery::BuildReportQuery(m_frames.sendBuffer(), clientIdBytes, start.date(), end.date());
+    m_frames.sendBuiltFrame();
     return true;
 }
 
@@ -51,14 +53,13 @@ ReportBrowser::TitleClick ReportBrowser::DBGrid3TitleClick(int column, const QSt
     TitleClick click;
     for (const QString &title : titles)
         click.titles.append(withoutMarker(title));
-    if (column < 0 || column >= click.titles.size() || !m_session.isStarted() ||
-        !m_session.store().adoQReport().isOpen())
+    if (column < 0 || column >= click.titles.size() || !m_store || !m_store->adoQReport().isOpen())
         return click;
     const bool ascending = m_sortDirection == 0;
     try {
         sortBy(column, ascending);
     } catch (const DatabaseError &error) {
-        m_session.showError(error.text());
+        m_notifier.showError(error.text());
         return click;
     }
     click.titles[column] += ascending ? AscendingMarker : DescendingMarker;
@@ -69,7 +70,7 @@ ReportBrowser::TitleClick ReportBrowser::DBGrid3TitleClick(int column, const QSt
 
 void ReportBrowser::sortBy(int column, bool ascending)
 {
-    ClientStore &store = m_session.store();
+    ClientStore &store = *m_store;
     if (column == ReportRows::Message) {
         // The long text is read again ordered by the table itself.
         store.reopenReportOrderedBy(ReportRows::columnNames().at(column), ascending);

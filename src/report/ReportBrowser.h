@@ -6,7 +6,11 @@
 #include <QStringList>
 #include <QStringView>
 
-class ClientSession;
+#include <array>
+
+class ClientStore;
+class FrameSender;
+class Notifier;
 class ReportTableModel;
 
 // What the report panel does, without its widgets: the query for a date
@@ -28,15 +32,19 @@ public:
         bool sorted = false;
     };
 
-    explicit ReportBrowser(ClientSession &session, QObject *parent = nullptr);
+    ReportBrowser(Notifier &notifier, FrameSender &frames, QObject *parent = nullptr);
     ~ReportBrowser() override;
     Q_DISABLE_COPY_MOVE(ReportBrowser)
 
-    // The grid's rows; nullptr until the session has started.
+    // The store the rows come from, once the session has started.
+    void attach(ClientStore &store) { m_store = &store; }
+    // The grid's rows; nullptr until a store is attached.
     ReportTableModel *model();
 
-    // Query: checks the range, then sends frame H for its days. False when a message stopped it.
-    bool btnQueryClick(const QDateTime &start, const QDateTime &end);
+    // Query: checks the range, then sends frame H for its days, from the
+    // client ID given. False when a message stopped it.
+    bool query(const QDateTime &start, const QDateTime &end,
+               const std::array<char, 12> &clientIdBytes);
 
     // A title click on `column`, given the grid's titles: every marker goes;
     // an open report is sorted by the column, ascending and descending in
@@ -56,7 +64,9 @@ public:
 private:
     void sortBy(int column, bool ascending);
 
-    ClientSession &m_session;
+    Notifier &m_notifier;
+    FrameSender &m_frames;
+    ClientStore *m_store = nullptr;
     ReportTableModel *m_model = nullptr;
     int m_sortDirection = 0;
 };

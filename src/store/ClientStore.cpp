@@ -31,29 +31,29 @@ void ClientStore::open()
     m_connection.open();
 }
 
-std::optional<Registration> ClientStore::registrationFrom(QueryObject &query,
-                                                          const QString &statement)
+std::optional<ClientIdRow> ClientStore::registrationFrom(QueryObject &query,
+                                                         const QString &statement)
 {
     RunSql(query, statement);
     if (query.recordCount() == 0)
         return std::nullopt;
     query.first();
-    return Registration{query.fieldText(QStringLiteral("ClientName")),
-                        query.fieldText(QStringLiteral("ServerIP")),
-                        query.fieldInt(QStringLiteral("ServerPort"))};
+    return ClientIdRow{query.fieldText(QStringLiteral("ClientName")),
+                       query.fieldText(QStringLiteral("ServerIP")),
+                       query.fieldInt(QStringLiteral("ServerPort"))};
 }
 
-std::optional<Registration> ClientStore::readRegistration()
+std::optional<ClientIdRow> ClientStore::readRegistration()
 {
     return registrationFrom(m_queryClientId, Statements::SelectClientIdOnShow);
 }
 
-std::optional<Registration> ClientStore::readRegistrationForSettings()
+std::optional<ClientIdRow> ClientStore::readRegistrationForSettings()
 {
     return registrationFrom(m_query3, Statements::SelectClientIdOnSettings);
 }
 
-void ClientStore::replaceRegistration(const Registration &registration)
+void ClientStore::replaceRegistration(const ClientIdRow &registration)
 {
     replaceTable(
         Statements::DeleteClientId, Statements::SelectAllClientId,

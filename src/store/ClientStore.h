@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/ClientIdRow.h"
 #include "store/DatabaseConnection.h"
 #include "store/QueryObject.h"
-#include "app/Registration.h"
 #include "store/ReportRows.h"
 #include "store/Transaction.h"
 
@@ -37,9 +37,9 @@ public:
 
     // Registration: read when the main window and the settings window are
     // shown, replaced whole when the server accepts a registration.
-    std::optional<Registration> readRegistration();
-    std::optional<Registration> readRegistrationForSettings();
-    void replaceRegistration(const Registration &registration);
+    std::optional<ClientIdRow> readRegistration();
+    std::optional<ClientIdRow> readRegistrationForSettings();
+    void replaceRegistration(const ClientIdRow &registration);
 
     // List version: the first three characters of version_num, read afresh
     // each time; empty when the table has no row.
@@ -93,7 +93,7 @@ private:
                      const QString &nameColumn, const QList<ListRecord> &records);
     QStringList columnValues(const QString &statement, const QString &column);
     std::optional<QString> firstSerial(const QString &statement, const QString &name);
-    std::optional<Registration> registrationFrom(QueryObject &query, const QString &statement);
+    std::optional<ClientIdRow> registrationFrom(QueryObject &query, const QString &statement);
     template <typename Operation> void inReportTransaction(Operation operation);
 
     DatabaseConnection m_connection;

@@ -65,8 +65,8 @@ void TAboutBox::showEvent(QShowEvent *event)
 
 void TAboutBox::FormShow()
 {
-    const QString &language = m_session.state().CurrentLanguage;
-    if (const LangFile *file = m_session.langFile())
+    const QString language = m_session.currentLanguage();
+    if (const LangFile *file = m_session.captionFile())
         ApplyCaptions(inventory(), objectName(), *file, language);
     if (const Language *known = Languages::find(language)) {
         setWindowTitle(known->about.caption.toString());

@@ -7,7 +7,6 @@
 #include "lang/LanguageSwitch.h"
 #include "lang/Languages.h"
 #include "lang/LocaleSeparators.h"
-#include "link/ServerLink.h"
 #include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
 #include "report/ReportTableModel.h"
@@ -104,7 +103,6 @@ TForm1::TForm1(ClientSession &session, const Clock &clock, QWidget *parent)
     , m_session(session)
     , m_clock(clock)
     , m_scaler(*this, inventory(), ExcludedKinds)
-    , m_report(session)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Quorvel Client Version %1"_s.arg(Version::Text));
@@ -135,7 +133,7 @@ TForm1::TForm1(ClientSession &session, const Clock &clock, QWidget *parent)
     connectLanguageMenu();
     connect(m_ui.SettSetting1, &QAction::triggered, this, &TForm1::SettSetting1Click);
     connectReport();
-    placeRealObject(u"IdUDPServer1"_s, &m_session.discovery());
+    placeRealObject(u"IdUDPServer1"_s, m_session.discoveryObject());
     connectSession();
     connectSendPanel();
 }
@@ -286,7 +284,7 @@ bool TForm1::FormCreate()
 {
     if (!m_session.start(QDir::currentPath()))
         return false;
-    placeRealObject(u"ClientSocket"_s, m_session.link()->ClientSocket());
+    placeRealObject(u"ClientSocket"_s, m_session.socketObject());
     showReport();
     m_scaler.RecordLayout();
     selectStoredLanguage();
@@ -297,7 +295,7 @@ void TForm1::selectStoredLanguage()
 {
     // Only the exact name selects; any other leaves the designed captions,
     // while messages still come from the section it names.
-    if (const Language *language = LanguageSwitch::startupLanguage(m_session.state())) {
+    if (const Language *language = m_session.startupLanguage()) {
         checkLanguage(language->name.toString());
         selectLanguage(*language);
     }
@@ -305,10 +303,10 @@ void TForm1::selectStoredLanguage()
 
 void TForm1::selectLanguage(const Language &language)
 {
-    if (!m_session.langFile())
+    if (!m_session.captionFile())
         return;
     try {
-        LanguageSwitch::select(m_session.state(), *m_session.langFile(), language, *this);
+        m_session.selectLanguage(language, *this);
     } catch (const LangFileError &error) {
         m_session.showError(error.text());
     }
@@ -346,7 +344,7 @@ void TForm1::checkLanguage(const QString &language)
 
 void TForm1::applyCaptions(const QString &language)
 {
-    if (const LangFile *file = m_session.langFile())
+    if (const LangFile *file = m_session.captionFile())
         ApplyCaptions(inventory(), objectName(), *file, language);
 }
 
@@ -427,7 +425,7 @@ void TForm1::showReport()
 {
     // The grid shows the report's query object from the start: empty until
     // the first answer opens it.
-    if (ReportTableModel *rows = m_report.model())
+    if (ReportTableModel *rows = m_session.reportBrowser().model())
         m_ui.DBGrid3->setDataModel(rows);
 }
 
@@ -445,7 +443,7 @@ void TForm1::Quorvel1Click()
 
 void TForm1::btnQueryClick()
 {
-    m_report.btnQueryClick(m_ui.StartDatePicker->dateTime(), m_ui.EndDatePicker->dateTime());
+    m_session.queryReport(m_ui.StartDatePicker->dateTime(), m_ui.EndDatePicker->dateTime());
 }
 
 void TForm1::DBGrid3TitleClick(int column)
@@ -454,7 +452,8 @@ void TForm1::DBGrid3TitleClick(int column)
     QStringList titles;
     for (int k = 0; k < grid->columnCount(); ++k)
         titles.append(grid->columnTitle(k));
-    const ReportBrowser::TitleClick click = m_report.DBGrid3TitleClick(column, titles);
+    const ReportBrowser::TitleClick click =
+        m_session.reportBrowser().DBGrid3TitleClick(column, titles);
     for (int k = 0; k < click.titles.size(); ++k)
         grid->setColumnTitle(k, click.titles.at(k));
 }
@@ -481,7 +480,7 @@ void TForm1::reportRowsArrived()
 
 void TForm1::showReportMessage(int row)
 {
-    m_ui.DBMemo3->setPlainText(m_report.memoText(row));
+    m_ui.DBMemo3->setPlainText(m_session.reportBrowser().memoText(row));
 }
 
 void TForm1::LoadComposeLists()
@@ -589,7 +588,7 @@ void TForm1::showWaitStatus(const QString &text)
         return;
     }
     m_ui.Timer1->stop();
-    m_session.state().StatusKind = text.isEmpty() ? StatusKind::Nothing : StatusKind::Notice;
+    m_session.setStatusKind(text.isEmpty() ? StatusKind::Nothing : StatusKind::Notice);
     m_waitStatus = text;
     setStatusMessage(text);
 }
@@ -602,8 +601,7 @@ void TForm1::setStatusMessage(const QString &text)
 
 QColor TForm1::statusMessageColor() const
 {
-    return m_session.state().StatusKind == StatusKind::Failure ? QColor(255, 0, 0)
-                                                               : QColor(0, 0, 0);
+    return m_session.statusKind() == StatusKind::Failure ? QColor(255, 0, 0) : QColor(0, 0, 0);
 }
 
 QString TForm1::clockText() const
@@ -736,7 +734,7 @@ void TForm1::btnSendClick()
     const PageDraft draft{m_recipients.entries(), m_send.chkGroupAll->isChecked(),
                           m_send.edtSender->text(), m_ui.memMsg->toPlainText(),
                           m_regSer ? m_regSer->fields().clientId : QString()};
-    switch (m_pageSender.send(draft)) {
+    switch (m_session.sendPage(draft)) {
     case PageSender::Outcome::NoRecipients:
         m_ui.cboRecpt->setFocus();
         break;
@@ -747,4 +745,9 @@ void TForm1::btnSendClick()
     case PageSender::Outcome::Refused:
         break;
     }
+}
+
+ReportBrowser &TForm1::report()
+{
+    return m_session.reportBrowser();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Registration.h"
 #include "lang/LanguageView.h"
 #include "paging/PageSender.h"
 #include "paging/RecipientList.h"
@@ -33,7 +34,6 @@ class TAboutBox;
 class TfmRegSer;
 class TfrmLang;
 struct Language;
-struct Registration;
 
 // The main window: the send and report panels, menus and status bar. Its
 // handlers read what the operator did, hand it to the session and show what
@@ -115,7 +115,7 @@ public:
     QString clockText() const;
 
     StatusPanelBar *StatusBar1() const { return m_ui.StatusBar1; }
-    ReportBrowser &report() { return m_report; }
+    ReportBrowser &report();
 
 public Q_SLOTS:
     void Timer2Timer();
@@ -204,11 +204,9 @@ private:
 
     SendComponents m_send{};
     RecipientList m_recipients;
-    PageSender m_pageSender{m_session};
     // The memo's text as last accepted, against which the next change is measured.
     QString m_acceptedMessage;
 
-    ReportBrowser m_report;
     // The registration window's wait, while the status panel shows it.
     QString m_waitStatus;
 };

@@ -28,7 +28,6 @@ bool changesText(const QKeyEvent &key)
 TfmRegSer::TfmRegSer(ClientSession &session, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
-    , m_flow(session)
 {
     setObjectName(u"fmRegSer"_s);
     setWindowTitle(u"Quorvel Client Register"_s);
@@ -43,10 +42,11 @@ TfmRegSer::TfmRegSer(ClientSession &session, QWidget *parent)
     connect(m_ui.btnReg, &QPushButton::clicked, this, &TfmRegSer::btnRegister);
     connect(m_ui.btnRecpt, &QPushButton::clicked, this, &TfmRegSer::btnRecptClick);
     m_ui.edtClientID->installEventFilter(this);
-    connect(&m_flow, &RegistrationFlow::waitChanged, this, &TfmRegSer::showWait);
+    connect(&m_session.registrationFlow(), &RegistrationFlow::waitChanged, this,
+            &TfmRegSer::showWait);
     // Opened, not run: the main window is still being shown at that moment.
-    connect(&m_flow, &RegistrationFlow::storedPortRejected, this, &QDialog::open,
-            Qt::QueuedConnection);
+    connect(&m_session.registrationFlow(), &RegistrationFlow::storedPortRejected, this,
+            &QDialog::open, Qt::QueuedConnection);
 }
 
 TfmRegSer::Fields TfmRegSer::fields() const
@@ -85,9 +85,9 @@ void TfmRegSer::showEvent(QShowEvent *event)
 
 void TfmRegSer::FormShow()
 {
-    if (const LangFile *file = m_session.langFile())
-        ApplyCaptions(inventory(), objectName(), *file, m_session.state().CurrentLanguage);
-    const RegistrationFlow::Opening opening = m_flow.FormShow();
+    if (const LangFile *file = m_session.captionFile())
+        ApplyCaptions(inventory(), objectName(), *file, m_session.currentLanguage());
+    const RegistrationFlow::Opening opening = m_session.registrationFlow().FormShow();
     if (opening.placement)
         place(*opening.placement);
     if (opening.fields) {
@@ -99,7 +99,7 @@ void TfmRegSer::FormShow()
         m_ui.edtClientID->setEnabled(*opening.clientIdEnabled);
     if (opening.versionLabel)
         m_ui.lblVer->setText(*opening.versionLabel);
-    showWait(m_flow.waitText());
+    showWait(m_session.registrationFlow().waitText());
 }
 
 void TfmRegSer::place(const RegistrationRules::Placement &placement)
@@ -114,12 +114,12 @@ void TfmRegSer::place(const RegistrationRules::Placement &placement)
 
 void TfmRegSer::btnRegister()
 {
-    m_flow.btnRegister(fields(), m_ui.edtClientID->isEnabled());
+    m_session.registerClient(fields(), m_ui.edtClientID->isEnabled());
 }
 
 void TfmRegSer::btnRecptClick()
 {
-    m_flow.btnRecptClick();
+    m_session.updateLists();
 }
 
 bool TfmRegSer::edtClientIDKeyPress(const QKeyEvent &key)
@@ -143,4 +143,9 @@ void TfmRegSer::showWait(const QString &text)
         unsetCursor();
     else
         setCursor(Qt::BusyCursor);
+}
+
+RegistrationFlow &TfmRegSer::registration()
+{
+    return m_session.registrationFlow();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/RegistrationFlow.h"
 #include "app/Registration.h"
+#include "app/RegistrationFlow.h"
 #include "ui/DesignedWindow.h"
 
 #include <QDialog>
@@ -24,7 +24,7 @@ public:
     explicit TfmRegSer(ClientSession &session, QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(TfmRegSer)
 
-    RegistrationFlow &registration() { return m_flow; }
+    RegistrationFlow &registration();
 
     Fields fields() const;
     void setFields(const Registration &registration);
@@ -56,6 +56,5 @@ private:
     void showWait(const QString &text);
 
     ClientSession &m_session;
-    RegistrationFlow m_flow;
     Components m_ui;
 };

@@ -72,13 +72,12 @@ void TfrmLang::resizeEvent(QResizeEvent *event)
 
 bool TfrmLang::isReady() const
 {
-    return m_session.langFile() != nullptr;
+    return m_session.captionFile() != nullptr;
 }
 
 UiTextEditor TfrmLang::editor() const
 {
-    ClientState &state = m_session.state();
-    return UiTextEditor(state, *m_session.langFile(), state.WorkingDirectory, m_mainWindow);
+    return m_session.textEditor(m_mainWindow);
 }
 
 void TfrmLang::FormShow()
@@ -86,7 +85,7 @@ void TfrmLang::FormShow()
     if (!isReady())
         return;
     setWindowTitle(m_session.langText({u"frmLang", u"UI Text Edit"}));
-    FillTextGrid(m_session.state().CurrentLanguage);
+    FillTextGrid(m_session.currentLanguage());
 }
 
 void TfrmLang::FillTextGrid(const QString &language)
@@ -112,13 +111,13 @@ void TfrmLang::StoreTextGrid(const QString &language)
         return;
     editor().store(language, gridRows());
     FillTextGrid(language);
-    m_mainWindow.applyCaptions(m_session.state().CurrentLanguage);
+    m_mainWindow.applyCaptions(m_session.currentLanguage());
 }
 
 void TfrmLang::btnApplyClick()
 {
     try {
-        StoreTextGrid(m_session.state().CurrentLanguage);
+        StoreTextGrid(m_session.currentLanguage());
     } catch (const LangFileError &error) {
         m_session.showError(error.text());
         return;
@@ -131,7 +130,7 @@ void TfrmLang::btnLoadClick()
     if (!isReady())
         return;
     const QString path =
-        m_files->openFileName(m_session.state().WorkingDirectory, UiTextEditor::LangFilter);
+        m_files->openFileName(m_session.workingDirectory(), UiTextEditor::LangFilter);
     if (path.isEmpty())
         return;
     const std::optional<QStringList> texts = UiTextEditor::readLangFile(path);
@@ -139,7 +138,7 @@ void TfrmLang::btnLoadClick()
     if (texts) {
         showRows(UiTextEditor::withLoadedTexts(gridRows(), *texts));
         try {
-            StoreTextGrid(m_session.state().CurrentLanguage);
+            StoreTextGrid(m_session.currentLanguage());
             stored = true;
         } catch (const LangFileError &) {
             // Reported below as the Load's own failure; what was written stays.
@@ -157,7 +156,7 @@ void TfrmLang::btnSaveClick()
     if (!isReady())
         return;
     const QString chosen = m_files->saveFileName(
-        m_session.state().WorkingDirectory, UiTextEditor::LangFilter, UiTextEditor::LangSuffix);
+        m_session.workingDirectory(), UiTextEditor::LangFilter, UiTextEditor::LangSuffix);
     if (chosen.isEmpty())
         return;
     try {

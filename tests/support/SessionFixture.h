@@ -5,6 +5,7 @@
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
+#include "app/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 
@@ -50,7 +51,7 @@ public:
         session = std::make_unique<ClientSession>(messenger, clock, options);
         session->start(directory.path());
         if (registered) {
-            ClientState &state = session->state();
+            ClientState &state = SessionInternals::state(*session);
             state.CurrentServerIP = QStringLiteral("127.0.0.1");
             state.CurrentServerPort = QString::number(server->serverPort());
             state.CurrentClientID = ClientId;
@@ -63,10 +64,10 @@ public:
     // A frame as the operator's windows build it, sent for the operator.
     void send(const QByteArray &frame)
     {
-        ClientState &state = session->state();
+        ClientState &state = SessionInternals::state(*session);
         std::copy(frame.cbegin(), frame.cend(), state.SendBuffer.begin());
         state.SendLength = static_cast<std::int32_t>(frame.size());
-        session->sendBuiltFrame();
+        SessionInternals::sendBuiltFrame(*session);
     }
 
     // The type bytes of the frames the server has received, in order.
@@ -80,7 +81,7 @@ public:
 
     int reportRows()
     {
-        QueryObject &query = session->store().ADOQuery2();
+        QueryObject &query = SessionInternals::store(*session).ADOQuery2();
         query.close();
         query.setStatement(QStringLiteral("select * from report"));
         query.open();

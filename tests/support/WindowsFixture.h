@@ -3,6 +3,7 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
+#include "app/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
 
@@ -19,8 +20,8 @@ public:
 
     TForm1 &form() { return windows->Form1; }
     ClientSession &session() { return windows->session; }
-    ClientState &state() { return session().state(); }
-    ClientStore &store() { return session().store(); }
+    ClientState &state() { return SessionInternals::state(session()); }
+    ClientStore &store() { return SessionInternals::store(session()); }
     template <typename T> T *widget(const QString &name) { return form().component<T>(name); }
 
     WorkingDirectory directory;

@@ -1,0 +1,200 @@
+// The floors of the source tree: every #include of src/, sim/, tools/,
+// bench/ and fuzz/ points down (or sideways within a floor), never along an
+// arrow the layout forbids, and no two folders use each other.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Higher floors may use lower ones. sim, tools, bench and fuzz stand apart:
+// sim uses the wire files only, the others sit above what they use.
+const QHash<QString, int> &floors()
+{
+    static const QHash<QString, int> table{
+        {u"main"_s, 6},   {u"ui"_s, 5},           {u"app"_s, 4},  {u"paging"_s, 3},
+        {u"report"_s, 3}, {u"registration"_s, 3}, {u"lang"_s, 3}, {u"discovery"_s, 3},
+        {u"link"_s, 2},   {u"store"_s, 2},        {u"wire"_s, 1}, {u"base"_s, 0},
+    };
+    return table;
+}
+
+const QSet<QString> &standApart()
+{
+    static const QSet<QString> folders{u"tools"_s, u"bench"_s, u"fuzz"_s};
+    return folders;
+}
+
+// Arrows forbidden even where the floors would allow them.
+const QSet<QString> &forbidden()
+{
+    static const QSet<QString> arrows{u"ui>store"_s, u"ui>link"_s, u"store>link"_s,
+                                      u"store>lang"_s};
+    return arrows;
+}
+
+// Why `from` may not include `to`, or empty when it may.
+QString refusal(const QString &from, const QString &to)
+{
+    if (from == to || standApart().contains(from))
+        return {};
+    if (from == u"sim"_s)
+        return to == u"wire"_s || to == u"base"_s ? QString()
+                                                  : u"the simulator uses the wire files only"_s;
+    if (!floors().contains(from) || !floors().contains(to))
+        return u"a folder outside the layout"_s;
+    if (forbidden().contains(from + u'>' + to))
+        return u"a forbidden arrow"_s;
+    if (floors().value(to) > floors().value(from))
+        return u"an arrow up the layers"_s;
+    return {};
+}
+
+struct Include {
+    QString file; // relative to the repository
+    int line = 0;
+    QString from;
+    QString to;
+};
+
+// The folder a file belongs to: src/<folder>/..., src/main.cpp, or the top folder.
+QString folderOf(const QString &relativePath)
+{
+    const QStringList parts = relativePath.split(u'/');
+    if (parts.first() != u"src"_s)
+        return parts.first();
+    return parts.size() == 2 ? u"main"_s : parts.at(1);
+}
+
+QList<Include> includesOf(const QString &root, const QString &relativePath)
+{
+    static const QRegularExpression directive(uR"(^\s*#\s*include\s*"([^"/]+)/[^"]*")"_s);
+    QFile file(root + u'/' + relativePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    QList<Include> found;
+    int number = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        ++number;
+        const QRegularExpressionMatch match = directive.match(line);
+        // An include without a folder is its own folder's (or a fixture's) file.
+        if (match.hasMatch())
+            found.append({relativePath, number, folderOf(relativePath), match.captured(1)});
+    }
+    return found;
+}
+
+QList<Include> everyInclude(const QString &root)
+{
+    QList<Include> all;
+    for (const QString &top : {u"src"_s, u"sim"_s, u"tools"_s, u"bench"_s, u"fuzz"_s}) {
+        QDirIterator it(root + u'/' + top, {u"*.h"_s, u"*.cpp"_s}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all += includesOf(root, QDir(root).relativeFilePath(it.next()));
+    }
+    return all;
+}
+
+// A cycle of folders through the arrows, as "a -> b -> a", or empty.
+QString cycleIn(const QHash<QString, QSet<QString>> &arrows)
+{
+    enum class Mark { Open, Done };
+    QHash<QString, Mark> marks;
+    QStringList path;
+    std::function<QString(const QString &)> visit = [&](const QString &folder) -> QString {
+        marks.insert(folder, Mark::Open);
+        path.append(folder);
+        for (const QString &next : arrows.value(folder)) {
+            if (marks.value(next, Mark::Done) == Mark::Open && marks.contains(next))
+                return (path.mid(path.indexOf(next)) << next).join(u" -> "_s);
+            if (!marks.contains(next))
+                if (const QString cycle = visit(next); !cycle.isEmpty())
+                    return cycle;
+        }
+        path.removeLast();
+        marks.insert(folder, Mark::Done);
+        return {};
+    };
+    for (auto it = arrows.cbegin(); it != arrows.cend(); ++it)
+        if (!marks.contains(it.key()))
+            if (const QString cycle = visit(it.key()); !cycle.isEmpty())
+                return cycle;
+    return {};
+}
+
+} // namespace
+
+class TestLayers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void arrows_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("ui to app") << u"ui"_s << u"app"_s << true;
+        QTest::newRow("ui to store") << u"ui"_s << u"store"_s << false;
+        QTest::newRow("ui to link") << u"ui"_s << u"link"_s << false;
+        QTest::newRow("paging to app") << u"paging"_s << u"app"_s << false;
+        QTest::newRow("report to ui") << u"report"_s << u"ui"_s << false;
+        QTest::newRow("paging to lang") << u"paging"_s << u"lang"_s << true;
+        QTest::newRow("store to lang") << u"store"_s << u"lang"_s << false;
+        QTest::newRow("store to link") << u"store"_s << u"link"_s << false;
+        QTest::newRow("store to wire") << u"store"_s << u"wire"_s << true;
+        QTest::newRow("lang to app") << u"lang"_s << u"app"_s << false;
+        QTest::newRow("wire to link") << u"wire"_s << u"link"_s << false;
+        QTest::newRow("sim to wire") << u"sim"_s << u"wire"_s << true;
+        QTest::newRow("sim to store") << u"sim"_s << u"store"_s << false;
+        QTest::newRow("sim to app") << u"sim"_s << u"app"_s << false;
+        QTest::newRow("bench to ui") << u"bench"_s << u"ui"_s << true;
+        QTest::newRow("app to tests") << u"app"_s << u"support"_s << false;
+    }
+
+    void arrows()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, allowed);
+        QCOMPARE(refusal(from, to).isEmpty(), allowed);
+    }
+
+    void cycleIsFound()
+    {
+        QCOMPARE(cycleIn({{u"a"_s, {u"b"_s}}, {u"b"_s, {u"c"_s}}, {u"c"_s, {u"a"_s}}}).count(u'a'),
+                 2);
+        QVERIFY(cycleIn({{u"a"_s, {u"b"_s}}, {u"b"_s, {u"c"_s}}, {u"a"_s, {u"c"_s}}}).isEmpty());
+    }
+
+    // The tree itself: every include on an allowed arrow, no folders in a cycle.
+    void sourceTreeKeepsTheLayers()
+    {
+        const QList<Include> includes = everyInclude(QStringLiteral(QUORVEL_SOURCE_ROOT));
+        QVERIFY(!includes.isEmpty());
+        QStringList faults;
+        QHash<QString, QSet<QString>> arrows;
+        for (const Include &include : includes) {
+            if (const QString why = refusal(include.from, include.to); !why.isEmpty())
+                faults << u"%1:%2: %3 -> %4 is %5"_s.arg(include.file)
+                              .arg(include.line)
+                              .arg(include.from, include.to, why);
+            if (include.from != include.to && !standApart().contains(include.from))
+                arrows[include.from].insert(include.to);
+        }
+        if (const QString cycle = cycleIn(arrows); !cycle.isEmpty())
+            faults << u"folders in a cycle: "_s + cycle;
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestLayers)
+#include "test_layers.moc"
