@@ -170,8 +170,10 @@ private Q_SLOTS:
 
     void cycleIsFound()
     {
-        QCOMPARE(cycleIn({{u"a"_s, {u"b"_s}}, {u"b"_s, {u"c"_s}}, {u"c"_s, {u"a"_s}}}).count(u'a'),
-                 2);
+        const QStringList cycle =
+            cycleIn({{u"a"_s, {u"b"_s}}, {u"b"_s, {u"c"_s}}, {u"c"_s, {u"a"_s}}}).split(u" -> "_s);
+        QCOMPARE(cycle.size(), 4);
+        QCOMPARE(cycle.first(), cycle.last());
         QVERIFY(cycleIn({{u"a"_s, {u"b"_s}}, {u"b"_s, {u"c"_s}}, {u"a"_s, {u"c"_s}}}).isEmpty());
     }
 
