@@ -1,6 +1,7 @@
 #include "app/ClientSession.h"
 
 #include "app/Clock.h"
+#include "app/LinkWatch.h"
 #include "app/Messenger.h"
 #include "lang/LangFile.h"
 #include "link/FrameFormat.h"
@@ -86,6 +87,7 @@ ClientSession::~ClientSession()
 {
     // The worker goes first: nothing it posts may reach a half-destroyed session.
     m_worker.reset();
+    delete m_linkWatch;
     m_link.reset();
 }
 
@@ -106,6 +108,10 @@ bool ClientSession::start(const QString &workingDirectory)
     connect(m_link.get(), &ServerLink::connectionDropped, this,
             &ClientSession::onConnectionDropped);
     connect(m_link.get(), &ServerLink::failed, this, &ClientSession::onLinkFailure);
+    m_linkWatch = new LinkWatch(*m_link, this);
+    connect(m_linkWatch, &LinkWatch::stateChanged, this, &ClientSession::linkStateChanged);
+    connect(m_linkWatch, &LinkWatch::requestStarted, this, &ClientSession::requestStarted);
+    connect(m_linkWatch, &LinkWatch::requestEnded, this, &ClientSession::requestEnded);
     m_worker = std::make_unique<TQueryThread>(m_queue, m_clock, m_options.expiryDelay);
     m_langFile = std::make_unique<LangFile>(QDir(workingDirectory).filePath(LangFile::FileName));
     m_state.CurrentLanguage = m_langFile->ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
@@ -152,6 +158,23 @@ std::optional<ComposeLists> ClientSession::composeLists()
         showError(error.text());
         return std::nullopt;
     }
+}
+
+std::optional<Registration> ClientSession::storedRegistration()
+{
+    if (!isStarted())
+        return std::nullopt;
+    try {
+        return m_store->readRegistration();
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+        return std::nullopt;
+    }
+}
+
+ClientIdentity ClientSession::identity() const
+{
+    return {m_state.CurrentServerIP, m_state.CurrentServerPort, m_state.CurrentClientID};
 }
 
 bool ClientSession::mayClose()
@@ -307,6 +330,7 @@ void ClientSession::onConnectionDropped()
         showStatusFailure(langText(Messages::Msg25).arg(m_reportRows));
     else
         showStatusFailure(langText(Messages::Msg26).arg(m_reportRows));
+    Q_EMIT reportFinished(m_reportCut ? ReportEnd::Cut : ReportEnd::Dropped, m_reportRows);
 }
 
 void ClientSession::onLinkFailure(LinkFailure failure)
@@ -403,6 +427,7 @@ void ClientSession::onReport(QByteArrayView frame)
         m_reportOpen = false;
         m_store->clearReport();
         closeConnection();
+        Q_EMIT reportFinished(ReportEnd::Empty, 0);
         return;
     }
     const bool last = !ServerFrameReader::isFullReportPart(frame);
@@ -433,6 +458,7 @@ void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields>
         throw;
     }
     m_reportRows += kept.size();
+    Q_EMIT reportProgress(m_reportRows);
     if (kept.size() < records.size()) {
         qCDebug(lcSession) << "report cut at" << m_reportRows << "rows";
         m_reportCut = true;
@@ -441,6 +467,7 @@ void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields>
         m_reportOpen = false;
         closeConnection();
         m_store->finishReport();
+        Q_EMIT reportFinished(m_reportRows == 0 ? ReportEnd::Empty : ReportEnd::Done, m_reportRows);
     }
 }
 

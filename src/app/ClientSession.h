@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/ChainLimiter.h"
+#include "app/ClientIdentity.h"
 #include "app/ClientState.h"
+#include "app/LinkState.h"
+#include "app/ReportEnd.h"
 #include "discovery/DiscoveryResponder.h"
 #include "lang/Messages.h"
 #include "link/LinkFailure.h"
@@ -22,6 +25,7 @@
 class ClientStore;
 class Clock;
 class LangFile;
+class LinkWatch;
 class Messenger;
 class QLockFile;
 class ServerLink;
@@ -96,6 +100,11 @@ public:
 
     // The pick lists from the store, or nothing after a database error (shown).
     std::optional<ComposeLists> composeLists();
+    // The registration in Client.mdb; nothing when none is stored, before
+    // start() and after a database error (shown).
+    std::optional<Registration> storedRegistration();
+    // What frames are sent with now.
+    ClientIdentity identity() const;
 
     // Closing. mayClose(): true when the window may close at once; otherwise
     // the server has been asked (frame O) and the wait has begun.
@@ -143,6 +152,14 @@ Q_SIGNALS:
     void statusCleared();
     // The server agreed to the close, or the wait is over: the window closes now.
     void closeGranted();
+    // The connection to the server; a client frame of `type` was handed to
+    // the link, and its connection closed (answered, dropped or failed).
+    void linkStateChanged(LinkState state);
+    void requestStarted(char type);
+    void requestEnded(char type);
+    // Rows of the report answer stored so far, and how the answer ended.
+    void reportProgress(qsizetype rows);
+    void reportFinished(ReportEnd end, qsizetype rows);
 
 private:
     void onFrame(QByteArrayView frame);
@@ -176,6 +193,7 @@ private:
     RequestQueue m_queue;
     std::unique_ptr<ServerLink> m_link;
     std::unique_ptr<TQueryThread> m_worker;
+    LinkWatch *m_linkWatch = nullptr;
     std::unique_ptr<LangFile> m_langFile;
     // A child, so that it answers from the session's creation on.
     DiscoveryResponder *m_discovery;
