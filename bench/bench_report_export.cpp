@@ -15,13 +15,13 @@
 #include "store/ClientStore.h"
 #include "store/ReportRows.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,22 +81,24 @@ std::pair<double, double> exportInSlices(ReportBrowser &report, const QString &p
     QObject::connect(&report, &ReportBrowser::exportFinished, &loop, &QEventLoop::quit);
     QObject::connect(&report, &ReportBrowser::exportFailed, &loop,
                      [&](const QString &text) { qFatal("export failed: %s", qPrintable(text)); });
+    // A timer that fires whenever the event loop gets a turn: the longest
+    // gap between its ticks is the longest the window could not answer.
     double longestTurn = 0;
-    QElapsedTimer turn;
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    const auto before =
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { turn.start(); });
-    const auto after = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-        if (turn.isValid())
-            longestTurn = std::max(longestTurn, turn.nsecsElapsed() / 1e6);
+    QElapsedTimer sinceTick;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longestTurn = std::max(longestTurn, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.start();
     });
+    sinceTick.start();
+    probe.start();
     QElapsedTimer timer;
     timer.start();
     report.btnExportClick(chooser);
     loop.exec();
     const double total = timer.nsecsElapsed() / 1e6;
-    QObject::disconnect(before);
-    QObject::disconnect(after);
+    probe.stop();
     QObject::disconnect(&report, nullptr, &loop, nullptr);
     return {total, longestTurn};
 }

@@ -222,6 +222,9 @@ void TForm1::nameControls()
     const auto title = [this](const QString &group) {
         return Mnemonics::withoutMarker(require<QGroupBox>(group)->title());
     };
+    // Each box by its own title (a box inside another was read with the outer one's).
+    for (const QString &group : {u"GroupBox1"_s, u"GroupBox2"_s, u"GroupBox3"_s, u"GroupBox4"_s})
+        require<QGroupBox>(group)->setAccessibleName(title(group));
     m_ui.memMsg->setAccessibleName(title(u"GroupBox2"_s));
     m_ui.lstRecpt->setAccessibleName(title(u"GroupBox4"_s));
     m_ui.DBGrid3->setAccessibleName(Mnemonics::withoutMarker(m_ui.Query1->text()));
