@@ -10,20 +10,32 @@ PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 # Extra CMake settings; CI passes -DQUORVEL_WERROR=ON.
 CMAKE_ARGS ?=
+# No "Entering/Leaving directory" lines from the makes that CMake runs.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test test-sanitize bench package pictures format clean
+.PHONY: all deps configure build run demo-reset test test-sanitize bench package pictures format clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The demo needs the client and the simulator only; the tests are built by `make test`.
+run: configure
+	@echo "Building the client and the simulator (the first time takes a few minutes)..."
+	@cmake --build $(BUILD) -j$(JOBS) --target quorvel-client quorvel-sim
 	@bash scripts/run-demo.sh $(BUILD)
+
+# The demo starts again from a fresh registration, lists and report: removes run/ only.
+demo-reset:
+	@rm -rf run
+	@echo "Removed run/; the next make run starts the demo afresh."
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -40,17 +52,19 @@ fuzz: deps
 
 bench: deps
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target bench_report_ingest bench_report_loopback bench_report_grid
+	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target bench_report_ingest bench_report_loopback bench_report_grid bench_report_export
 	@$(RELEASE_BUILD)/bench/bench_report_ingest
 	@$(RELEASE_BUILD)/bench/bench_report_loopback
 	@$(RELEASE_BUILD)/bench/bench_report_grid
+	@$(RELEASE_BUILD)/bench/bench_report_export
 
 # The Debian package quorvel-client_<version>_<arch>.deb in $(PACKAGE_BUILD),
 # from a release build with Debian's hardening flags.
 package: deps
 	@CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS) >/dev/null
+	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS) >/dev/null
 	@rm -f $(PACKAGE_BUILD)/*.deb
 	@cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target package
 

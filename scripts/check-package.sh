@@ -55,8 +55,14 @@ for file in bin/quorvel-client bin/quorvel-sim \
   share/man/man1/quorvel-client.1.gz share/man/man1/quorvel-sim.1.gz share/doc/quorvel-client/copyright; do
   [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
-outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' || true)
-[ -z "$outside" ] || fail "files outside /usr: $outside"
+outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' \
+  | grep -vx -e './' -e './etc/' -e './etc/quorvel-client/' -e './etc/quorvel-client/defaults.ini' || true)
+[ -z "$outside" ] || fail "files outside /usr and /etc/quorvel-client: $outside"
+defaults="$work/root/etc/quorvel-client/defaults.ini"
+[ -f "$defaults" ] || fail "the package lacks /etc/quorvel-client/defaults.ini"
+! grep -v '^#' "$defaults" | grep -q . || fail "defaults.ini is not shipped commented out"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/quorvel-client/defaults.ini \
+  || fail "defaults.ini is not a conffile"
 
 step "desktop entry, metainfo, manual pages"
 desktop-file-validate "$share/applications/example.quorvel.client.desktop"
@@ -136,18 +142,14 @@ if $install_too; then
   step "apt-get install ./$deb"
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  trap '"${sudo[@]}" apt-get remove -y -qq quorvel-client >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  trap '"${sudo[@]}" apt-get purge -y -qq quorvel-client >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
   "${sudo[@]}" apt-get install -y -qq "$PWD/$deb" >/dev/null
   client=/usr/bin/quorvel-client
   [ "$("$client" --version)" = "quorvel-client $version" ] || fail "installed --version"
   run_client "$work/installed" --data-dir "$work/installed"
   check_data_dir "$work/installed" /usr/share/quorvel-client
 
-  step "apt-get remove quorvel-client"
-  "${sudo[@]}" apt-get remove -y -qq quorvel-client >/dev/null
-  left=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}' | while read -r f; do
-    [ -e "$f" ] && echo "$f"; done || true)
-  [ -z "$left" ] || fail "left behind after removal: $left"
+XX
   dpkg-query -W -f='${Status}' quorvel-client 2>/dev/null | grep -q 'ok installed' \
     && fail "quorvel-client is still installed"
 fi

@@ -25,6 +25,19 @@ fi
 "$root/$build/sim/quorvel-sim" --listen 127.0.0.1:1024 > "$workdir/quorvel-sim.log" 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
+# The simulator logs "listening on" once it has the port, or stops at once
+# when another program holds it.
+for _ in $(seq 50); do
+  grep -q 'listening on' "$workdir/quorvel-sim.log" 2>/dev/null && break
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q 'listening on' "$workdir/quorvel-sim.log" 2>/dev/null; then
+  cat "$workdir/quorvel-sim.log" >&2
+  echo "The simulated server could not listen on 127.0.0.1:1024: another program uses the port" >&2
+  echo "(see it with: ss -ltnp 'sport = :1024'). Stop it and run make run again." >&2
+  exit 1
+fi
 echo "Simulated server started (log: $workdir/quorvel-sim.log)."
 
 cd "$workdir"

@@ -3,6 +3,7 @@
 #include "DataFileWatcher.h"
 #include "SignalNotifier.h"
 #include "SimulatedServer.h"
+#include "base/Version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -120,11 +121,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-sim"));
+    QCoreApplication::setApplicationVersion(Version::Text.toString());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulated paging server for the Quorvel client (tests and demo)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption listenOption(
         QStringLiteral("listen"),
         QStringLiteral("Address and port to listen on (default 127.0.0.1:1024)."),

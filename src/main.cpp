@@ -1,9 +1,11 @@
 #include "app/Clock.h"
 #include "app/DataDirectory.h"
 #include "app/DataDirectoryError.h"
+#include "app/ServerDefaults.h"
 #include "base/Version.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
+#include "ui/FirstStart.h"
 #include "ui/MessageBoxMessenger.h"
 
 #include <QApplication>
@@ -22,23 +24,39 @@ namespace {
 
 const QString ProductName = u"Quorvel Client"_s;
 
-// --help and --version answer without a display, so they work over ssh;
-// everything else needs the windows.
+void printError(const QString &text)
+{
+    std::fputs(qPrintable(u"quorvel-client: "_s + text + u'\n'), stderr);
+}
+
+// --help, --version and a command line that cannot be used answer without
+// a display, so they work over ssh; everything else needs the windows.
 std::unique_ptr<QCoreApplication> createApplication(int &argc, char **argv,
                                                     QCommandLineParser &parser)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    parser.parse(arguments);
-    if (parser.isSet(u"help"_s) || parser.isSet(u"help-all"_s) || parser.isSet(u"version"_s))
+    const bool understood = parser.parse(arguments);
+    if (!understood || parser.isSet(u"help"_s) || parser.isSet(u"help-all"_s) ||
+        parser.isSet(u"version"_s) || !ServerDefaults::fromCommandLine(parser).error.isEmpty())
         return std::make_unique<QCoreApplication>(argc, argv);
     return std::make_unique<QApplication>(argc, argv);
 }
 
-void printError(const QString &text)
+// The server a first start registers with: the command line's, else the
+// workstation's defaults file over the built-in first fields.
+void setUpFirstStart(ClientWindows &windows, const QCommandLineParser &parser)
 {
-    std::fputs(qPrintable(u"quorvel-client: "_s + text + u'\n'), stderr);
+    const std::optional<ClientIdentity> asked = ServerDefaults::fromCommandLine(parser).identity;
+    const RegistrationFlow::Fields built = windows.fmRegSer.registration().firstFields();
+    const ClientIdentity server =
+        asked ? *asked
+              : ServerDefaults::fromFile(ServerDefaults::systemFile(),
+                                         {built.serverIp, built.serverPort, built.clientId});
+    if (FirstStart::apply(windows, server) == FirstStart::Outcome::RegistrationKept && asked)
+        printError(u"this data directory has a registration already; --server changes nothing "
+                   u"(change it in Setting)."_s);
 }
 
 void reportFailure(const QString &text)
@@ -101,9 +119,14 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions(DataDirectory::options());
+    parser.addOptions(ServerDefaults::options());
     const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv, parser);
     // Answers --help, --version and unknown options, and exits.
     parser.process(*app);
+    if (const QString error = ServerDefaults::fromCommandLine(parser).error; !error.isEmpty()) {
+        printError(error);
+        return 1;
+    }
     if (!qobject_cast<QApplication *>(app.get()))
         return 1;
 
@@ -119,6 +142,7 @@ int main(int argc, char *argv[])
         if (!windows.Form1.FormCreate())
             return 1;
         windows.Form1.show();
+        setUpFirstStart(windows, parser);
         return QApplication::exec();
     } catch (const std::exception &error) {
         // A fault of the program itself, such as a window missing a component.

@@ -10,6 +10,7 @@
 #include "ui/ClientWindows.h"
 #include "ui/DataGrid.h"
 #include "ui/DesignFonts.h"
+#include "ui/StatusPanelBar.h"
 #include "ui/StringGrid.h"
 
 #include <QAction>
@@ -135,6 +136,17 @@ private Q_SLOTS:
         for (const DesignedWindow *window : designed) {
             for (const Component &component : window->inventory().components())
                 problems += overflowsOf(component);
+        }
+        // The link state panel shows each of its texts whole.
+        StatusPanelBar *bar = windows.Form1.StatusBar1();
+        const int room = bar->panelRect(TForm1::LinkStatePanel).width() - 2;
+        for (const Message &state :
+             {Messages::Msg29, Messages::Msg30, Messages::Msg31, Messages::Msg32}) {
+            const QString text = windows.session.langText(state);
+            if (textWidth(bar->font(), text) > room)
+                problems.append(u"link state \"%1\": %2 > %3"_s.arg(text)
+                                    .arg(textWidth(bar->font(), text))
+                                    .arg(room));
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"\n"_s)));
         QVERIFY(messenger.messages.isEmpty());

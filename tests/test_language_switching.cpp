@@ -14,11 +14,15 @@
 #include "ui/DesignFonts.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -207,6 +211,38 @@ private Q_SLOTS:
         QVERIFY(again.Form1.FormCreate());
         QVERIFY(again.Form1.component<QAction>(u"mnuGerman"_s)->isChecked());
         QCOMPARE(again.Form1.component<QCheckBox>(u"chkGroupAll"_s)->width(), 45);
+    }
+
+    void toolkitTextsAndDatePickersFollowTheLanguage()
+    {
+        Client client;
+        client.clock.dateTime = QDateTime(QDate(2026, 12, 11), QTime(9, 5, 7));
+        client.form().Timer2Timer();
+        const QString clock = client.form().clockText();
+        auto *picker = client.widget<QDateTimeEdit>(u"StartDatePicker"_s);
+        const QDate day(2026, 12, 11);
+        picker->setDate(day);
+        const QString english = picker->text();
+
+        client.choose(u"mnuGerman"_s);
+        QCOMPARE(picker->locale().language(), QLocale::German);
+        QCOMPARE(picker->text(), u"11.12.2026"_s);
+        QCOMPARE(picker->date(), day);
+        QCOMPARE(picker->calendarWidget()->locale().language(), QLocale::German);
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_de.qm"_s))
+            QSKIP("Qt's translations are not installed (qt6-translations-l10n)");
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), u"Speichern unter"_s);
+
+        client.choose(u"mnuItalian"_s);
+        QCOMPARE(picker->text(), u"11/12/2026"_s);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), u"Salva come"_s);
+        // The clock keeps the system's form whatever the language.
+        client.form().Timer2Timer();
+        QCOMPARE(client.form().clockText(), clock);
+
+        client.choose(u"mnuEnglish"_s);
+        QCOMPARE(picker->text(), english);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), u"Save As"_s);
     }
 
     void choosingTheCheckedLanguageRunsItAgain()

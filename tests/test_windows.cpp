@@ -266,7 +266,8 @@ private Q_SLOTS:
     {
         for (const QString &window : {u"Form1"_s, u"AboutBox"_s, u"fmRegSer"_s, u"frmLang"_s}) {
             for (const Component &component : designed(window).inventory().components()) {
-                const bool counter = window == u"Form1"_s && component.name == u"lblLength"_s;
+                const bool counter = window == u"Form1"_s && (component.name == u"lblLength"_s ||
+                                                              component.name == u"lblRows"_s);
                 QCOMPARE(component.hint, counter ? u"NULL"_s : QString());
             }
         }
@@ -285,8 +286,9 @@ private Q_SLOTS:
         QCOMPARE(names(menuOf(u"SelectLanguage1"_s)->actions()),
                  (QStringList{u"mnuEnglish"_s, u"mnuGerman"_s, u"mnuDutch"_s, u"mnuItalian"_s}));
         QCOMPARE(names(menuOf(u"Help1"_s)->actions()), QStringList{u"About1"_s});
-        QCOMPARE(form1<QAction>(u"SelectLanguage1"_s)->text(), u"Select Language"_s);
-        QCOMPARE(form1<QAction>(u"EditLanguageFile1"_s)->text(), u"Edit Language File"_s);
+        // The captions as designed, shown with the mnemonics chosen for them.
+        QCOMPARE(form1<QAction>(u"SelectLanguage1"_s)->text(), u"&Select Language"_s);
+        QCOMPARE(form1<QAction>(u"EditLanguageFile1"_s)->text(), u"&Edit Language File"_s);
 
         QVERIFY(form1<QAction>(u"mnuEnglish"_s)->isChecked());
         QActionGroup *group = form1<QAction>(u"mnuEnglish"_s)->actionGroup();
@@ -499,15 +501,17 @@ private Q_SLOTS:
     void statusBarPanels()
     {
         StatusPanelBar *bar = m_windows->Form1.StatusBar1();
-        QCOMPARE(bar->panelCount(), 3);
+        QCOMPARE(bar->panelCount(), 4);
         QCOMPARE(bar->panelWidth(0), 20);
-        QCOMPARE(bar->panelWidth(1), 520);
-        QCOMPARE(bar->panelWidth(2), 50);
+        QCOMPARE(bar->panelWidth(1), 420);
+        // The link's state, beside the clock.
+        QCOMPARE(bar->panelWidth(TForm1::LinkStatePanel), 100);
+        QCOMPARE(bar->panelWidth(TForm1::ClockPanel), 50);
         QCOMPARE(bar->panelText(0), QString());
         // The clock panel reaches to the right edge so the whole time shows.
-        QCOMPARE(bar->panelRect(2).right(), bar->width() - 2);
+        QCOMPARE(bar->panelRect(TForm1::ClockPanel).right(), bar->width() - 2);
         const int needed = bar->fontMetrics().horizontalAdvance(u"2014/01/21 09:05:07"_s);
-        QVERIFY(bar->panelRect(2).width() > needed);
+        QVERIFY(bar->panelRect(TForm1::ClockPanel).width() > needed);
     }
 
     void statusMessageColour_data()

@@ -63,10 +63,10 @@ bool renderAll(ClientWindows &windows, const QString &folder, const QString &suf
 {
     TForm1 &form = windows.Form1;
     bool ok = save(form, folder, u"Form1-panSend"_s + suffix);
-    form.component<QWidget>(u"panQuery"_s)->raise();
+    form.Query1Click();
     showReport(windows);
     ok &= save(form, folder, u"Form1-panQuery"_s + suffix);
-    form.component<QWidget>(u"panSend"_s)->raise();
+    form.Quorvel1Click();
     ok &= save(windows.AboutBox, folder, u"AboutBox"_s + suffix);
     ok &= save(windows.fmRegSer, folder, u"fmRegSer"_s + suffix);
     ok &= save(windows.frmLang, folder, u"frmLang"_s + suffix);

@@ -508,7 +508,7 @@ void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields>
         m_reportOpen = false;
         closeConnection();
         m_store->finishReport();
-        endReport(ReportEnd::Done);
+        endReport(m_reportRows == 0 ? ReportEnd::Empty : ReportEnd::Done);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "store/DatabaseError.h"
 #include "wire/FrameType.h"
 
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,7 +26,12 @@ const QString FirstServerPort = u"1024"_s;
 RegistrationFlow::RegistrationFlow(ClientSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
+    , m_firstFields{FirstServerIp, FirstServerPort, QString()}
+    , m_waitTimer(new QTimer(this))
 {
+    m_waitTimer->setSingleShot(true);
+    m_waitTimer->setInterval(WaitLimit);
+    connect(m_waitTimer, &QTimer::timeout, this, &RegistrationFlow::waitExpired);
     connect(&m_session, &ClientSession::registrationLoaded, this,
             &RegistrationFlow::onRegistrationLoaded);
     m_session.setRegistrationSource([this] { return acceptedRegistration(); });
@@ -50,7 +57,7 @@ RegistrationFlow::Opening RegistrationFlow::FormShow()
             opening.clientIdEnabled = stored->clientName.isEmpty();
             m_session.m_state.setClientIdBytes(stored->clientName);
         } else {
-            opening.fields = Fields{FirstServerIp, FirstServerPort, QString()};
+            opening.fields = m_firstFields;
         }
         const std::optional<QString> version = m_session.m_store->listVersionForSettings();
         opening.versionLabel = version ? ClientSession::versionLabel(*version) : u"NULL"_s;
@@ -121,19 +128,32 @@ void RegistrationFlow::onRegistrationLoaded(const Registration &registration)
     Q_EMIT storedPortRejected();
 }
 
+void RegistrationFlow::setWaitLimit(std::chrono::milliseconds limit)
+{
+    m_waitTimer->setInterval(limit);
+}
+
 void RegistrationFlow::beginWait(const Message &caption)
 {
     watchLink();
     m_waitText = m_session.langText(caption) + u" …"_s;
+    m_waitTimer->start();
     Q_EMIT waitChanged(m_waitText);
 }
 
 void RegistrationFlow::endWait()
 {
+    m_waitTimer->stop();
     if (m_waitText.isEmpty())
         return;
     m_waitText.clear();
     Q_EMIT waitChanged(m_waitText);
+}
+
+void RegistrationFlow::waitExpired()
+{
+    endWait();
+    Q_EMIT waitTimedOut(m_session.langText(Messages::Msg33));
 }
 
 void RegistrationFlow::watchLink()

@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class ClientSession;
+class QTimer;
 struct Message;
 
 // What the registration window does, without the window: what it shows when
@@ -42,6 +44,11 @@ public:
     // Version Update: the operator's own list fetch (frame P).
     void btnRecptClick();
 
+    // What the fields show while no registration is stored: the workstation's
+    // defaults, or the command line's server.
+    void setFirstFields(const Fields &fields) { m_firstFields = fields; }
+    const Fields &firstFields() const { return m_firstFields; }
+
     // What the server stores when it accepts the registration: the identity
     // last sent in frame R, trimmed.
     Registration acceptedRegistration() const;
@@ -49,10 +56,17 @@ public:
     // The text shown while a request of this window is out; empty when none is.
     const QString &waitText() const { return m_waitText; }
 
+    // How long the wait is shown without an answer. The request itself is
+    // left as it is: only the indication ends, and Register works again.
+    static constexpr std::chrono::milliseconds WaitLimit{30000};
+    void setWaitLimit(std::chrono::milliseconds limit);
+
 Q_SIGNALS:
     // A request of this window went out (text not empty) or was answered,
     // failed or replaced by another request (empty).
     void waitChanged(const QString &text);
+    // The wait ended because no answer came within the limit; `text` says so.
+    void waitTimedOut(const QString &text);
     // The stored port cannot be used: the operator must correct it here.
     void storedPortRejected();
 
@@ -60,11 +74,14 @@ private:
     void onRegistrationLoaded(const Registration &registration);
     void beginWait(const Message &caption);
     void endWait();
+    void waitExpired();
     void watchLink();
 
     ClientSession &m_session;
     std::optional<Registration> m_sent;
+    Fields m_firstFields;
     QString m_waitText;
+    QTimer *m_waitTimer;
     bool m_watchingLink = false;
     bool m_portReported = false;
 };

@@ -7,10 +7,10 @@ namespace {
 
 // clang-format off
 constexpr std::array<Language, 4> languages{{
-    {u"English", u"From", 0, {u"About", 104, 144, 89}},
-    {u"German", u"von", 1, {u"uber", 110, 117, 105}},
-    {u"Dutch", u"Van", 2, {u"Over", 105, 143, 89}},
-    {u"Italian", u"da", 3, {u"Info", 105, 143, 89}},
+    {u"English", u"From", 0, {u"About", 104, 144, 89}, u"en"},
+    {u"German", u"von", 1, {u"uber", 110, 117, 105}, u"de"},
+    {u"Dutch", u"Van", 2, {u"Over", 105, 143, 89}, u"nl"},
+    {u"Italian", u"da", 3, {u"Info", 105, 143, 89}, u"it"},
 }};
 // clang-format on
 

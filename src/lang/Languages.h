@@ -27,12 +27,14 @@ struct AboutPlacement {
 
 // One of the four UI languages: its section name in the language file (also
 // the name of its menu item after "mnu"), the word before the sender's name
-// in a page, and its place in the tables of positions.
+// in a page, its place in the tables of positions, and the locale whose
+// date forms and toolkit texts (dialogs, calendar) go with it.
 struct Language {
     QStringView name;
     QStringView fromWord;
     int column = 0;
     AboutPlacement about;
+    QStringView localeName;
 };
 
 namespace Languages {

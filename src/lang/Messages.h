@@ -66,6 +66,23 @@ inline constexpr Message Msg26{u"Msg26", u"The report is incomplete: only %1 row
 // %1: the working directory.
 inline constexpr Message Msg28{u"Msg28", u"The directory %1 is in use by another running client."};
 
+// The link state panel of the status bar.
+inline constexpr Message Msg29{u"Msg29", u"Idle"};
+inline constexpr Message Msg30{u"Msg30", u"Connecting…"};
+inline constexpr Message Msg31{u"Msg31", u"Waiting…"};
+inline constexpr Message Msg32{u"Msg32", u"Unreachable"};
+// The end of the wait after Register or Version Update without an answer.
+inline constexpr Message Msg33{u"Msg33",
+                               u"No answer from the server in 30 seconds. You can try again."};
+// The report panel's row count (%1), while an answer streams in, and for an empty answer.
+inline constexpr Message Msg34{u"Msg34", u"%1 rows"};
+inline constexpr Message Msg35{u"Msg35", u"Querying… %1 rows"};
+inline constexpr Message Msg36{u"Msg36", u"No pages in this period."};
+// The export: %1 rows written to the file %2; the file %1 not written for the reason %2.
+inline constexpr Message Msg37{u"Msg37", u"%1 rows exported to %2."};
+inline constexpr Message Msg38{u"Msg38", u"%1 cannot be written: %2"};
+inline constexpr Message Msg39{u"Msg39", u"CSV files (*.csv)"};
+
 // The product title: window titles and every message box's title.
 inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"};
 
@@ -73,6 +90,7 @@ inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"
 inline constexpr std::array All{Msg01, Msg02, Msg03, Msg04, Msg05, Msg06, Msg07, Msg08,
                                 Msg09, Msg10, Msg11, Msg12, Msg13, Msg14, Msg15, Msg16,
                                 Msg17, Msg18, Msg19, Msg20, Msg21, Msg22, Msg23, Msg24,
-                                Msg25, Msg26, Msg27, Msg28, Msg62};
+                                Msg25, Msg26, Msg27, Msg28, Msg29, Msg30, Msg31, Msg32,
+                                Msg33, Msg34, Msg35, Msg36, Msg37, Msg38, Msg39, Msg62};
 
 } // namespace Messages

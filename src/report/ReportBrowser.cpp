@@ -1,12 +1,18 @@
 #include "report/ReportBrowser.h"
 
+#include "app/FileChooser.h"
 #include "lang/Notifier.h"
 #include "link/FrameSender.h"
+#include "report/ReportCsvWriter.h"
 #include "report/ReportQuery.h"
 #include "report/ReportTableModel.h"
 #include "store/ClientStore.h"
 #include "store/DatabaseError.h"
 #include "store/ReportRows.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +24,66 @@ ReportBrowser::ReportBrowser(Notifier &notifier, FrameSender &frames, QObject *p
 }
 
 ReportBrowser::~ReportBrowser() = default;
+
+bool ReportBrowser::btnExportClick(FileChooser &files, const QString &directory)
+{
+    if (isExporting() || !m_store || !m_store->adoQReport().isOpen())
+        return false;
+    const QString path =
+        files.saveFileName(directory, m_notifier.langText(Messages::Msg39), u"csv"_s);
+    if (path.isEmpty())
+        return false;
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        Q_EMIT exportFailed(m_notifier.langText(Messages::Msg38)
+                                .arg(QDir::toNativeSeparators(path), file->errorString()));
+        return false;
+    }
+    m_exportWriter = std::make_unique<ReportCsvWriter>(*file);
+    m_exportFile = std::move(file);
+    m_exportNext = 0;
+    if (!m_exportTimer) {
+        m_exportTimer = new QTimer(this);
+        m_exportTimer->setInterval(0);
+        connect(m_exportTimer, &QTimer::timeout, this, &ReportBrowser::writeSlice);
+    }
+    Q_EMIT exportStarted();
+    if (!m_exportWriter->writeHeader()) {
+        endExport(m_exportWriter->errorString());
+        return true;
+    }
+    m_exportTimer->start();
+    return true;
+}
+
+void ReportBrowser::writeSlice()
+{
+    const ReportRows &rows = m_store->adoQReport();
+    if (!m_exportWriter->writeRows(rows, m_exportNext, ExportSlice)) {
+        endExport(m_exportWriter->errorString());
+        return;
+    }
+    m_exportNext += ExportSlice;
+    if (m_exportNext < rows.recordCount())
+        return;
+    endExport({});
+}
+
+void ReportBrowser::endExport(const QString &failure)
+{
+    m_exportTimer->stop();
+    const QString path = m_exportFile->fileName();
+    const bool committed = failure.isEmpty() && m_exportFile->commit();
+    const QString reason = failure.isEmpty() ? m_exportFile->errorString() : failure;
+    const qsizetype written = m_store->adoQReport().recordCount();
+    m_exportWriter.reset();
+    m_exportFile.reset(); // not committed: nothing of it is left
+    if (committed)
+        Q_EMIT exportFinished(written, path);
+    else
+        Q_EMIT exportFailed(
+            m_notifier.langText(Messages::Msg38).arg(QDir::toNativeSeparators(path), reason));
+}
 
 ReportTableModel *ReportBrowser::model()
 {
@@ -33,7 +99,7 @@ bool ReportBrowser::query(const QDateTime &start, const QDateTime &end,
         m_notifier.showMessage(*problem);
         return false;
     }
-    if (!m_store)
+    if (!m_store || isExporting())
         return false;
     ReportQuery::BuildReportQuery(m_frames.sendBuffer(), clientIdBytes, start.date(), end.date());
     m_frames.sendBuiltFrame();
@@ -51,6 +117,9 @@ QString ReportBrowser::withoutMarker(const QString &title)
 ReportBrowser::TitleClick ReportBrowser::DBGrid3TitleClick(int column, const QStringList &titles)
 {
     TitleClick click;
+    // While an export runs, the rows keep the order it writes them in.
+    if (isExporting())
+        return {titles, false};
     for (const QString &title : titles)
         click.titles.append(withoutMarker(title));
     if (column < 0 || column >= click.titles.size() || !m_store || !m_store->adoQReport().isOpen())

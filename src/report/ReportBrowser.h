@@ -7,10 +7,15 @@
 #include <QStringView>
 
 #include <array>
+#include <memory>
 
 class ClientStore;
+class FileChooser;
 class FrameSender;
 class Notifier;
+class QSaveFile;
+class QTimer;
+class ReportCsvWriter;
 class ReportTableModel;
 
 // What the report panel does, without its widgets: the query for a date
@@ -61,12 +66,35 @@ public:
 
     static QString withoutMarker(const QString &title);
 
+    // Export…: asks for a file through `files`, starting in `directory`, then writes the rows as they
+    // are sorted to it as CSV, a slice of rows per turn of the event loop so
+    // that the window, the clock and discovery keep answering. False when
+    // nothing is written: cancelled, no open report, or an export running.
+    bool btnExportClick(FileChooser &files, const QString &directory);
+    bool isExporting() const { return m_exportFile != nullptr; }
+    // Rows written per slice.
+    static constexpr int ExportSlice = 5000;
+
+Q_SIGNALS:
+    void exportStarted();
+    // The whole file is in place, `rows` rows under the header.
+    void exportFinished(qsizetype rows, const QString &path);
+    // Nothing of the file is left; the text says why, in the operator's language.
+    void exportFailed(const QString &text);
+
 private:
     void sortBy(int column, bool ascending);
+    void writeSlice();
+    void endExport(const QString &failure);
 
     Notifier &m_notifier;
     FrameSender &m_frames;
     ClientStore *m_store = nullptr;
     ReportTableModel *m_model = nullptr;
     int m_sortDirection = 0;
+
+    std::unique_ptr<QSaveFile> m_exportFile;
+    std::unique_ptr<ReportCsvWriter> m_exportWriter;
+    QTimer *m_exportTimer = nullptr;
+    int m_exportNext = 0;
 };

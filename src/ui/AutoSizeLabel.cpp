@@ -1,5 +1,7 @@
 #include "ui/AutoSizeLabel.h"
 
+#include "ui/Mnemonics.h"
+
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -17,5 +19,7 @@ void AutoSizeLabel::setCaption(const QString &text)
 
 int AutoSizeLabel::captionWidth() const
 {
-    return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    // With a buddy, an '&' marks the mnemonic and takes no room.
+    const QString shown = buddy() ? Mnemonics::withoutMarker(text()) : text();
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)));
 }

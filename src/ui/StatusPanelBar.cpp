@@ -1,5 +1,6 @@
 #include "ui/StatusPanelBar.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -16,10 +17,38 @@ StatusPanelBar::StatusPanelBar(QWidget *parent)
 
 void StatusPanelBar::setPanelWidths(const QList<int> &widths)
 {
-    m_panels.resize(widths.size());
-    for (qsizetype i = 0; i < widths.size(); ++i)
+    for (const Panel &panel : std::as_const(m_panels))
+        delete panel.label;
+    m_panels = QList<Panel>(widths.size());
+    for (qsizetype i = 0; i < widths.size(); ++i) {
         m_panels[i].width = widths.at(i);
+        // Empty, so it paints nothing over the bar; its name is what is read out.
+        m_panels[i].label = new QLabel(this);
+    }
+    placeLabels();
     update();
+}
+
+void StatusPanelBar::placeLabels()
+{
+    for (int i = 0; i < m_panels.size(); ++i)
+        m_panels.at(i).label->setGeometry(bevelRect(i));
+}
+
+void StatusPanelBar::resizeEvent(QResizeEvent *)
+{
+    placeLabels();
+}
+
+QLabel *StatusPanelBar::panelLabel(int panel) const
+{
+    return panel >= 0 && panel < m_panels.size() ? m_panels.at(panel).label : nullptr;
+}
+
+void StatusPanelBar::setPanelToolTip(int panel, const QString &text)
+{
+    if (QLabel *label = panelLabel(panel))
+        label->setToolTip(text);
 }
 
 int StatusPanelBar::panelWidth(int panel) const
@@ -37,6 +66,7 @@ void StatusPanelBar::setPanelText(int panel, const QString &text)
     if (panel < 0 || panel >= m_panels.size())
         return;
     m_panels[panel].text = text;
+    m_panels[panel].label->setAccessibleName(text);
     update(bevelRect(panel));
 }
 

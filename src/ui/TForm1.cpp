@@ -10,10 +10,14 @@
 #include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
 #include "report/ReportTableModel.h"
+#include "wire/FrameType.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DataGrid.h"
 #include "ui/EventHook.h"
+#include "ui/FocusChain.h"
+#include "ui/MenuBarKeys.h"
+#include "ui/Mnemonics.h"
 #include "ui/StatusPanelBar.h"
 #include "ui/TAboutBox.h"
 #include "ui/TfmRegSer.h"
@@ -21,22 +25,27 @@
 #include "ui/WindowDesigns.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTcpSocket>
@@ -136,6 +145,8 @@ TForm1::TForm1(ClientSession &session, const Clock &clock, QWidget *parent)
     placeRealObject(u"IdUDPServer1"_s, m_session.discoveryObject());
     connectSession();
     connectSendPanel();
+    setUpKeyboard();
+    showLinkState(m_linkState);
 }
 
 TForm1::~TForm1()
@@ -158,6 +169,91 @@ void TForm1::fixDesignedSize()
     resize(minimumSize());
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::setUpKeyboard()
+{
+    MenuBarKeys::install(*this, *menuBar());
+    const auto shortcut = [this](QKeyCombination keys, void (TForm1::*handler)()) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, handler);
+    };
+    shortcut(Qt::CTRL | Qt::Key_Return, &TForm1::sendShortcut);
+    shortcut(Qt::CTRL | Qt::Key_Enter, &TForm1::sendShortcut);
+    shortcut(QKeyCombination(Qt::Key_F5), &TForm1::queryShortcut);
+    shortcut(Qt::CTRL | Qt::Key_Q, &TForm1::exitShortcut);
+    require<QAction>(u"About1"_s)->setShortcut(QKeySequence(Qt::Key_F1));
+
+    // A page carries no tab character: Tab moves on, as Shift+Tab does.
+    m_ui.memMsg->setTabChangesFocus(true);
+    m_ui.DBMemo3->setTabChangesFocus(true);
+    // The one-pixel field that takes the focus away from a finished entry is
+    // no stop of its own.
+    m_send.edtNull->setFocusPolicy(Qt::ClickFocus);
+    // Only the panel in front takes part in Tab and is read out.
+    m_ui.panQuery->hide();
+    setVisualTabOrder();
+
+    const auto label = [this](const QString &name, QWidget *field) {
+        require<QLabel>(name)->setBuddy(field);
+    };
+    label(u"Label5"_s, m_ui.cboRecpt);
+    label(u"Label6"_s, m_ui.cboGroupList);
+    label(u"Label1"_s, m_send.edtSender);
+    label(u"Label2"_s, m_ui.cboPreMsg);
+    label(u"Label8"_s, m_ui.StartDatePicker);
+    label(u"Label9"_s, m_ui.EndDatePicker);
+    label(u"Label4"_s, m_ui.DBMemo3);
+    nameControls();
+    Mnemonics::applyToMenuBar(*menuBar());
+}
+
+void TForm1::setVisualTabOrder()
+{
+    setFocusChain({m_ui.btnSend, m_ui.btnExit, m_ui.cboRecpt, m_ui.cboGroupList, m_send.chkGroupAll,
+                   m_send.Button1, m_send.Button2, m_ui.lstRecpt, m_send.edtSender, m_ui.cboPreMsg,
+                   m_send.Button3, m_ui.memMsg, m_ui.StartDatePicker, m_ui.EndDatePicker,
+                   m_ui.btnQuery, m_ui.btnExport, m_ui.DBGrid3, m_ui.DBMemo3});
+}
+
+void TForm1::nameControls()
+{
+    const auto title = [this](const QString &group) {
+        return Mnemonics::withoutMarker(require<QGroupBox>(group)->title());
+    };
+    // Each box by its own title (a box inside another was read with the outer one's).
+    for (const QString &group : {u"GroupBox1"_s, u"GroupBox2"_s, u"GroupBox3"_s, u"GroupBox4"_s})
+        require<QGroupBox>(group)->setAccessibleName(title(group));
+    m_ui.memMsg->setAccessibleName(title(u"GroupBox2"_s));
+    m_ui.lstRecpt->setAccessibleName(title(u"GroupBox4"_s));
+    m_ui.DBGrid3->setAccessibleName(Mnemonics::withoutMarker(m_ui.Query1->text()));
+}
+
+void TForm1::bringToFront(QWidget *panel)
+{
+    QWidget *other = panel == m_ui.panQuery ? m_ui.panSend : m_ui.panQuery;
+    panel->show();
+    panel->raise();
+    other->hide();
+    m_reportInFront = panel == m_ui.panQuery;
+}
+
+void TForm1::sendShortcut()
+{
+    if (!m_reportInFront && m_ui.btnSend->isEnabled())
+        m_ui.btnSend->click();
+}
+
+void TForm1::queryShortcut()
+{
+    if (m_reportInFront && m_ui.btnQuery->isEnabled())
+        m_ui.btnQuery->click();
+}
+
+void TForm1::exitShortcut()
+{
+    // As the Exit button: not again while the close is waiting for the server.
+    if (m_ui.btnExit->isEnabled())
+        btnExitClick();
 }
 
 void TForm1::connectLanguageMenu()
@@ -198,6 +294,8 @@ TForm1::Components TForm1::resolveComponents() const
         require<QPushButton>(u"btnQuery"_s),
         require<DataGrid>(u"DBGrid3"_s),
         require<QPlainTextEdit>(u"DBMemo3"_s),
+        require<QPushButton>(u"btnExport"_s),
+        require<QLabel>(u"lblRows"_s),
     };
 }
 
@@ -259,6 +357,10 @@ void TForm1::connectSession()
     connect(&m_session, &ClientSession::statusFailure, this, &TForm1::setStatusMessage);
     connect(&m_session, &ClientSession::statusCleared, this, [this] { setStatusMessage({}); });
     connect(&m_session, &ClientSession::closeGranted, this, &QWidget::close);
+    connect(&m_session, &ClientSession::linkStateChanged, this, &TForm1::showLinkState);
+    connect(&m_session, &ClientSession::requestStarted, this, &TForm1::reportRequested);
+    connect(&m_session, &ClientSession::reportProgress, this, &TForm1::reportStreaming);
+    connect(&m_session, &ClientSession::reportFinished, this, &TForm1::reportEnded);
 }
 
 void TForm1::setRegistrationWindow(TfmRegSer *window)
@@ -266,6 +368,8 @@ void TForm1::setRegistrationWindow(TfmRegSer *window)
     m_regSer = window;
     connect(&m_session, &ClientSession::listVersionChanged, window, &TfmRegSer::setVersionLabel);
     connect(&window->registration(), &RegistrationFlow::waitChanged, this, &TForm1::showWaitStatus);
+    connect(&window->registration(), &RegistrationFlow::waitTimedOut, this,
+            &TForm1::showWaitTimedOut);
 }
 
 void TForm1::setLanguageWindows(TAboutBox *about, TfrmLang *editor)
@@ -346,6 +450,30 @@ void TForm1::applyCaptions(const QString &language)
 {
     if (const LangFile *file = m_session.captionFile())
         ApplyCaptions(inventory(), objectName(), *file, language);
+    Mnemonics::applyToMenuBar(*menuBar());
+    nameControls();
+    speakLanguage(language);
+    showLinkState(m_linkState);
+    showReportCount();
+}
+
+void TForm1::speakLanguage(const QString &language)
+{
+    const Language *selected = Languages::find(language);
+    if (!selected)
+        return;
+    m_qtTranslations.select(*selected);
+    const QLocale locale = QtTranslations::localeFor(*selected);
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    // A two-digit year would be read in the wrong century.
+    if (!format.contains(u"yyyy"_s))
+        format.replace(u"yy"_s, u"yyyy"_s);
+    for (QDateTimeEdit *picker : {m_ui.StartDatePicker, m_ui.EndDatePicker}) {
+        picker->setLocale(locale);
+        picker->setDisplayFormat(format);
+        if (QWidget *calendar = picker->calendarWidget())
+            calendar->setLocale(locale);
+    }
 }
 
 void TForm1::setMainTitle(const QString &title)
@@ -410,6 +538,23 @@ void TForm1::connectReport()
     connect(m_ui.Query1, &QAction::triggered, this, &TForm1::Query1Click);
     connect(m_ui.Quorvel1, &QAction::triggered, this, &TForm1::Quorvel1Click);
     connect(m_ui.btnQuery, &QPushButton::clicked, this, &TForm1::btnQueryClick);
+    connect(m_ui.btnExport, &QPushButton::clicked, this, &TForm1::btnExportClick);
+    connect(&report(), &ReportBrowser::exportStarted, this, [this] {
+        m_ui.btnExport->setEnabled(false);
+        m_ui.btnQuery->setEnabled(false);
+    });
+    connect(
+        &report(), &ReportBrowser::exportFinished, this,
+        [this](qsizetype rows, const QString &path) {
+            exportEnded();
+            showStatusNotice(
+                m_session.langText(Messages::Msg37).arg(rows).arg(QDir::toNativeSeparators(path)));
+        });
+    connect(&report(), &ReportBrowser::exportFailed, this, [this](const QString &text) {
+        exportEnded();
+        m_session.showError(text);
+    });
+    m_ui.lblRows->setAlignment(Qt::AlignRight | Qt::AlignTop);
     DataGrid *grid = m_ui.DBGrid3;
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TForm1::DBGrid3TitleClick);
@@ -427,23 +572,75 @@ void TForm1::showReport()
     // the first answer opens it.
     if (ReportTableModel *rows = m_session.reportBrowser().model())
         m_ui.DBGrid3->setDataModel(rows);
+    showReportCount();
 }
 
 void TForm1::Query1Click()
 {
     m_ui.StartDatePicker->setDateTime(m_clock.now());
     m_ui.EndDatePicker->setDateTime(m_clock.now());
-    m_ui.panQuery->raise();
+    bringToFront(m_ui.panQuery);
 }
 
 void TForm1::Quorvel1Click()
 {
-    m_ui.panSend->raise();
+    bringToFront(m_ui.panSend);
 }
 
 void TForm1::btnQueryClick()
 {
     m_session.queryReport(m_ui.StartDatePicker->dateTime(), m_ui.EndDatePicker->dateTime());
+}
+
+void TForm1::btnExportClick()
+{
+    report().btnExportClick(*m_files, m_session.workingDirectory());
+}
+
+void TForm1::exportEnded()
+{
+    m_ui.btnQuery->setEnabled(true);
+    showReportCount();
+}
+
+void TForm1::reportRequested(char type)
+{
+    if (type != FrameType::ReportQuery)
+        return;
+    m_streamedRows = 0;
+    showReportCount();
+}
+
+void TForm1::reportStreaming(qsizetype rows)
+{
+    m_streamedRows = rows;
+    showReportCount();
+}
+
+void TForm1::reportEnded(ReportEnd end, qsizetype)
+{
+    m_streamedRows.reset();
+    m_reportEmpty = end == ReportEnd::Empty;
+    showReportCount();
+}
+
+void TForm1::showReportCount()
+{
+    const int rows = m_ui.DBGrid3->model() ? m_ui.DBGrid3->model()->rowCount() : 0;
+    QString text;
+    if (m_streamedRows)
+        text = m_session.langText(Messages::Msg35).arg(*m_streamedRows);
+    else if (m_reportEmpty && rows == 0)
+        text = m_session.langText(Messages::Msg36);
+    else
+        text = m_session.langText(Messages::Msg34).arg(rows);
+    m_ui.lblRows->setText(text);
+    m_ui.btnExport->setEnabled(rows > 0 && !m_streamedRows && !report().isExporting());
+}
+
+QString TForm1::reportCountText() const
+{
+    return m_ui.lblRows->text();
 }
 
 void TForm1::DBGrid3TitleClick(int column)
@@ -465,6 +662,7 @@ QString TForm1::DBGrid3DrawColumnCell(int column, const QString &text) const
 
 void TForm1::reportRowsArrived()
 {
+    showReportCount();
     // The first row becomes current when a result opens (a query's answer,
     // a sort) and when the first rows of an empty one arrive.
     DataGrid *grid = m_ui.DBGrid3;
@@ -593,9 +791,53 @@ void TForm1::showWaitStatus(const QString &text)
     setStatusMessage(text);
 }
 
+void TForm1::showWaitTimedOut(const QString &text)
+{
+    m_ui.Timer1->stop();
+    m_session.setStatusKind(StatusKind::Failure);
+    setStatusMessage(text);
+}
+
+void TForm1::showLinkState(LinkState state)
+{
+    m_linkState = state;
+    const Message *text = &Messages::Msg29;
+    switch (state) {
+    case LinkState::Idle:
+        break;
+    case LinkState::Connecting:
+        text = &Messages::Msg30;
+        break;
+    case LinkState::Waiting:
+        text = &Messages::Msg31;
+        break;
+    case LinkState::Unreachable:
+        text = &Messages::Msg32;
+        break;
+    }
+    StatusPanelBar *bar = m_ui.StatusBar1;
+    bar->setPanelText(LinkStatePanel, m_session.langText(*text));
+    const ClientIdentity server = m_session.identity();
+    bar->setPanelToolTip(LinkStatePanel, server.serverIp.isEmpty()
+                                             ? QString()
+                                             : server.serverIp + u':' + server.serverPort);
+}
+
+QString TForm1::linkStateText() const
+{
+    return m_ui.StatusBar1->panelText(LinkStatePanel);
+}
+
+QString TForm1::linkStateToolTip() const
+{
+    return m_ui.StatusBar1->panelLabel(LinkStatePanel)->toolTip();
+}
+
 void TForm1::setStatusMessage(const QString &text)
 {
     m_statusMessage = text;
+    // Drawn by this window; the panel's text is what screen readers read.
+    m_ui.StatusBar1->setPanelText(StatusMessagePanel, text);
     m_ui.StatusBar1->update(m_ui.StatusBar1->panelRect(StatusMessagePanel));
 }
 

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "app/LinkState.h"
 #include "app/Registration.h"
+#include "app/ReportEnd.h"
 #include "lang/LanguageView.h"
 #include "paging/PageSender.h"
 #include "paging/RecipientList.h"
 #include "report/ReportBrowser.h"
 #include "ui/DesignedWindow.h"
+#include "ui/DialogFileChooser.h"
 #include "ui/LayoutScaler.h"
+#include "ui/QtTranslations.h"
 
 #include <QColor>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class AutoSizeLabel;
 class ClientSession;
 class Clock;
+class FileChooser;
+class QLabel;
 class QCheckBox;
 class DataGrid;
 class QAction;
@@ -43,7 +51,8 @@ class TForm1 final : public QMainWindow, public DesignedWindow, public LanguageV
 
 public:
     static constexpr int StatusMessagePanel = 1;
-    static constexpr int ClockPanel = 2;
+    static constexpr int LinkStatePanel = 2;
+    static constexpr int ClockPanel = 3;
     // The main window's excluded kinds for the layout scaler.
     static inline const QStringList ExcludedKinds{
         QStringLiteral("TMainMenu"),      QStringLiteral("TSaveDialog"),
@@ -61,6 +70,8 @@ public:
     void setRegistrationWindow(TfmRegSer *window);
     // The About window and the UI text editor, opened from the menu.
     void setLanguageWindows(TAboutBox *about, TfrmLang *editor);
+    // Where Export… asks for its file; the real dialog unless a test answers.
+    void setFileChooser(FileChooser &chooser) { m_files = &chooser; }
 
     // False when the client cannot run here (the operator has been told why).
     bool FormCreate();
@@ -69,6 +80,7 @@ public:
     void Query1Click();
     void Quorvel1Click();
     void btnQueryClick();
+    void btnExportClick();
     void DBGrid3TitleClick(int column);
     // The text a report cell shows.
     QString DBGrid3DrawColumnCell(int column, const QString &text) const;
@@ -77,6 +89,14 @@ public:
     void TMCloseTimer();
     void Timer1Timer();
     void FormResize();
+
+    // Keyboard shortcuts beside the buttons and the menu: Ctrl+Return sends
+    // from the send panel, F5 queries on the report panel, Ctrl+Q is Exit.
+    void sendShortcut();
+    void queryShortcut();
+    void exitShortcut();
+    // Whether the report panel is the one in front.
+    bool reportInFront() const { return m_reportInFront; }
 
     // Language selection: the four menu items, and the About window.
     void mnuEnglishClick();
@@ -113,6 +133,11 @@ public:
     QColor statusMessageColor() const;
     // The clock panel; empty until Timer2 has ticked once.
     QString clockText() const;
+    // The link state panel and its tooltip, the server's address.
+    QString linkStateText() const;
+    QString linkStateToolTip() const;
+    // What the report panel says about its rows.
+    QString reportCountText() const;
 
     StatusPanelBar *StatusBar1() const { return m_ui.StatusBar1; }
     ReportBrowser &report();
@@ -150,9 +175,19 @@ private:
         QPushButton *btnQuery;
         DataGrid *DBGrid3;
         QPlainTextEdit *DBMemo3;
+        QPushButton *btnExport;
+        QLabel *lblRows;
     };
     Components resolveComponents() const;
     void connectSession();
+    void setUpKeyboard();
+    void setVisualTabOrder();
+    // Accessible names that no label gives: read from the captions around the control.
+    void nameControls();
+    void bringToFront(QWidget *panel);
+    // Qt's texts and the date pickers follow the selected language; the
+    // report grid and the clock keep the system's forms.
+    void speakLanguage(const QString &language);
 
     // The send panel's components beyond those above.
     struct SendComponents {
@@ -192,6 +227,13 @@ private:
     void showReport();
     void reportRowsArrived();
     void showReportMessage(int row);
+    void showLinkState(LinkState state);
+    void reportRequested(char type);
+    void reportStreaming(qsizetype rows);
+    void reportEnded(ReportEnd end, qsizetype rows);
+    void showReportCount();
+    void exportEnded();
+    void showWaitTimedOut(const QString &text);
 
     ClientSession &m_session;
     const Clock &m_clock;
@@ -209,4 +251,13 @@ private:
 
     // The registration window's wait, while the status panel shows it.
     QString m_waitStatus;
+    bool m_reportInFront = false;
+    QtTranslations m_qtTranslations;
+
+    LinkState m_linkState = LinkState::Idle;
+    // Rows of the answer streaming in; none when no answer is.
+    std::optional<qsizetype> m_streamedRows;
+    bool m_reportEmpty = false;
+    DialogFileChooser m_dialogs{this};
+    FileChooser *m_files = &m_dialogs;
 };

@@ -4,6 +4,7 @@
 #include "lang/LangFile.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DialogFrame.h"
+#include "ui/Mnemonics.h"
 #include "ui/WindowDesigns.h"
 
 #include <QKeyEvent>
@@ -39,6 +40,7 @@ TfmRegSer::TfmRegSer(ClientSession &session, QWidget *parent)
         require<QPushButton>(u"btnReg"_s),    require<QPushButton>(u"btnRecpt"_s),
         require<QLabel>(u"lblVer"_s),
     };
+    setUpKeyboard();
     connect(m_ui.btnReg, &QPushButton::clicked, this, &TfmRegSer::btnRegister);
     connect(m_ui.btnRecpt, &QPushButton::clicked, this, &TfmRegSer::btnRecptClick);
     m_ui.edtClientID->installEventFilter(this);
@@ -47,6 +49,23 @@ TfmRegSer::TfmRegSer(ClientSession &session, QWidget *parent)
     // Opened, not run: the main window is still being shown at that moment.
     connect(&m_session.registrationFlow(), &RegistrationFlow::storedPortRejected, this,
             &QDialog::open, Qt::QueuedConnection);
+}
+
+void TfmRegSer::setUpKeyboard()
+{
+    // The fields are no tab stops; Alt and their label's letter reach them,
+    // and the labels name them for screen readers.
+    require<QLabel>(u"Label4"_s)->setBuddy(m_ui.txtIP);
+    require<QLabel>(u"Label1"_s)->setBuddy(m_ui.edtPort);
+    require<QLabel>(u"Label2"_s)->setBuddy(m_ui.edtClientID);
+    QWidget::setTabOrder(m_ui.btnReg, m_ui.btnRecpt);
+    markFieldLabels();
+}
+
+void TfmRegSer::markFieldLabels()
+{
+    Mnemonics::applyToLabels(
+        {require<QLabel>(u"Label4"_s), require<QLabel>(u"Label1"_s), require<QLabel>(u"Label2"_s)});
 }
 
 TfmRegSer::Fields TfmRegSer::fields() const
@@ -87,6 +106,7 @@ void TfmRegSer::FormShow()
 {
     if (const LangFile *file = m_session.captionFile())
         ApplyCaptions(inventory(), objectName(), *file, m_session.currentLanguage());
+    markFieldLabels();
     const RegistrationFlow::Opening opening = m_session.registrationFlow().FormShow();
     if (opening.placement)
         place(*opening.placement);

@@ -52,6 +52,8 @@ private:
         QPushButton *btnRecpt;
         QLabel *lblVer;
     };
+    void setUpKeyboard();
+    void markFieldLabels();
     void place(const RegistrationRules::Placement &placement);
     void showWait(const QString &text);
 

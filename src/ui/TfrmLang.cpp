@@ -5,6 +5,7 @@
 #include "lang/LangFile.h"
 #include "lang/LanguageView.h"
 #include "lang/UiTextEditor.h"
+#include "ui/FocusChain.h"
 #include "ui/StringGrid.h"
 #include "ui/WindowDesigns.h"
 
@@ -38,6 +39,8 @@ TfrmLang::TfrmLang(ClientSession &session, LanguageView &mainWindow, QWidget *pa
     m_ui = {require<StringGrid>(u"StringGrid1"_s), require<QPushButton>(u"btnLoad"_s),
             require<QPushButton>(u"btnApply"_s), require<QPushButton>(u"btnSave"_s),
             require<QPushButton>(u"btnLoadDef"_s)};
+    // Tab as they stand: the buttons above, then the grid.
+    setFocusChain({m_ui.btnLoad, m_ui.btnLoadDef, m_ui.btnApply, m_ui.btnSave, m_ui.StringGrid1});
     connect(m_ui.btnLoad, &QPushButton::clicked, this, &TfrmLang::btnLoadClick);
     connect(m_ui.btnApply, &QPushButton::clicked, this, &TfrmLang::btnApplyClick);
     connect(m_ui.btnSave, &QPushButton::clicked, this, &TfrmLang::btnSaveClick);

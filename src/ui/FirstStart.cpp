@@ -1,0 +1,21 @@
+#include "ui/FirstStart.h"
+
+#include "ui/ClientWindows.h"
+
+namespace FirstStart {
+
+Outcome apply(ClientWindows &windows, const ClientIdentity &identity)
+{
+    if (windows.session.storedRegistration())
+        return Outcome::RegistrationKept;
+    RegistrationFlow &flow = windows.fmRegSer.registration();
+    flow.setFirstFields({identity.serverIp, identity.serverPort, identity.clientId});
+    if (identity.clientId.isEmpty())
+        return Outcome::Filled;
+    // The operator sees the window the fields were filled in, and its wait.
+    windows.fmRegSer.open();
+    windows.fmRegSer.btnRegister();
+    return Outcome::Registering;
+}
+
+} // namespace FirstStart
