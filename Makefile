@@ -58,15 +58,11 @@ bench: deps
 	@$(RELEASE_BUILD)/bench/bench_report_grid
 	@$(RELEASE_BUILD)/bench/bench_report_export
 
-# The Debian package quorvel-client_<version>_<arch>.deb in $(PACKAGE_BUILD),
-# from a release build with Debian's hardening flags.
+# The Debian packages quorvel-client and quorvel-sim, with their .changes,
+# in $(PACKAGE_BUILD), built by dpkg-buildpackage (debian/) with the test
+# suite; DEB_BUILD_OPTIONS=nocheck leaves the tests out.
 package: deps
-	@CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS) >/dev/null
-	@rm -f $(PACKAGE_BUILD)/*.deb
-	@cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target package
+	@QUORVEL_CMAKE_ARGS="$(CMAKE_ARGS)" bash scripts/build-package.sh $(PACKAGE_BUILD) $(JOBS)
 
 pictures: build
 	@xvfb-run -a $(BUILD)/tools/render-windows docs/pictures

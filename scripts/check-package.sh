@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package (`make package`) and checks what a workstation
-# gets from it: the package's fields and files, the desktop entry, the
-# AppStream metainfo and the manual pages, then the unpacked client itself,
-# started offscreen on fresh data directories.
+# Builds the Debian packages (`make package`: quorvel-client and quorvel-sim)
+# and checks what a workstation gets from them: lintian, the packages'
+# fields and files, the desktop entry, the AppStream metainfo and the manual
+# pages, then the unpacked client itself, started offscreen on fresh data
+# directories.
 #
-# With --install it also installs the package with apt-get, starts the
-# installed client and removes the package again, checking that nothing is
-# left (as root or through sudo). It refuses to run when quorvel-client is
-# installed already, so it never removes a package it did not install.
+# With --install it also installs both packages with apt-get, starts the
+# installed client, runs the package tests of debian/tests against the
+# installed programs and purges the packages again, checking that nothing
+# is left (as root or through sudo). It refuses to run when either package
+# is installed already, so it never removes a package it did not install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,56 +23,94 @@ esac
 step() { echo "check-package: $*"; }
 fail() { echo "check-package: FAILED: $*" >&2; exit 1; }
 
-if $install_too && dpkg-query -W -f='${Status}' quorvel-client 2>/dev/null | grep -q 'ok installed'; then
-  fail "quorvel-client is installed already; remove it or run without --install"
+packages=(quorvel-client quorvel-sim)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
+if $install_too; then
+  for package in "${packages[@]}"; do
+    installed "$package" && fail "$package is installed already; remove it or run without --install"
+  done
 fi
 
 build=${PACKAGE_BUILD:-build-package}
 version=$(sed -n 's/^project(QuorvelClient VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+debversion=$(dpkg-parsechangelog -S Version)
+[ "${debversion%-*}" = "$version" ] \
+  || fail "debian/changelog's $debversion is not a revision of the project's $version"
 arch=$(dpkg --print-architecture)
-deb="$build/quorvel-client_${version}_${arch}.deb"
+deb_of() { echo "$build/${1}_${debversion}_${arch}.deb"; }
+client_deb=$(deb_of quorvel-client)
+sim_deb=$(deb_of quorvel-sim)
+changes="$build/quorvel-client_${debversion}_${arch}.changes"
 
-step "building $deb"
+step "building $client_deb and $sim_deb"
 make --no-print-directory package PACKAGE_BUILD="$build"
-[ -f "$deb" ] || fail "make package did not build $deb"
+for file in "$client_deb" "$sim_deb" "$changes"; do
+  [ -f "$file" ] || fail "make package did not build $file"
+done
+debs=$(find "$build" -maxdepth 1 -name '*.deb' | sort)
+[ "$debs" = "$(printf '%s\n' "$client_deb" "$sim_deb" | sort)" ] || fail "make package built other packages: $debs"
+
+step "lintian"
+# Overrides live in debian/*.lintian-overrides, each with its reason.
+lintian --fail-on error,warning "$changes"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 step "package fields"
-[ "$(dpkg-deb -f "$deb" Package)" = quorvel-client ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
-depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6network6 libqt6sql6-sqlite libsqlite3-0; do
-  [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+for package in "${packages[@]}"; do
+  deb=$(deb_of "$package")
+  [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "package name of $deb"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$debversion" ] || fail "version of $deb"
 done
+depends=$(dpkg-deb -f "$client_deb" Depends)
+for needed in libqt6widgets6 libqt6network6 libqt6sql6-sqlite libsqlite3-0; do
+  [[ "$depends" == *"$needed"* ]] || fail "quorvel-client's Depends lacks $needed: $depends"
+done
+[[ "$(dpkg-deb -f "$client_deb" Suggests)" == *quorvel-sim* ]] || fail "quorvel-client does not suggest quorvel-sim"
+[[ "$(dpkg-deb -f "$sim_deb" Depends)" == *libqt6network6* ]] || fail "quorvel-sim's Depends"
 
-dpkg-deb -x "$deb" "$work/root"
-usr="$work/root/usr"
-share="$usr/share"
-for file in bin/quorvel-client bin/quorvel-sim \
+# The files each package must hold, below its unpacked /usr, and the ones it must not.
+check_files() { # deb root present... -- absent...
+  local deb=$1 root=$2; shift 2
+  dpkg-deb -x "$deb" "$root"
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    [ -f "$root/usr/$1" ] || fail "$deb lacks /usr/$1"
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  for file in "$@"; do
+    [ ! -e "$root/usr/$file" ] || fail "$deb holds /usr/$file"
+  done
+  local outside
+  outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' \
+    | grep -vx -e './' -e './etc/' -e './etc/quorvel-client/' -e './etc/quorvel-client/defaults.ini' || true)
+  [ -z "$outside" ] || fail "files of $deb outside /usr and /etc/quorvel-client: $outside"
+}
+check_files "$client_deb" "$work/root" bin/quorvel-client \
   share/quorvel-client/Language.ini share/quorvel-client/DefLang.dat share/quorvel-client/schema.sql \
   share/applications/example.quorvel.client.desktop share/metainfo/example.quorvel.client.metainfo.xml \
   share/icons/hicolor/scalable/apps/quorvel-client.svg share/icons/hicolor/48x48/apps/quorvel-client.png \
-  share/man/man1/quorvel-client.1.gz share/man/man1/quorvel-sim.1.gz share/doc/quorvel-client/copyright; do
-  [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
-done
-outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' \
-  | grep -vx -e './' -e './etc/' -e './etc/quorvel-client/' -e './etc/quorvel-client/defaults.ini' || true)
-[ -z "$outside" ] || fail "files outside /usr and /etc/quorvel-client: $outside"
+  share/man/man1/quorvel-client.1.gz share/doc/quorvel-client/copyright \
+  share/doc/quorvel-client/changelog.Debian.gz \
+  -- bin/quorvel-sim share/man/man1/quorvel-sim.1.gz
+check_files "$sim_deb" "$work/sim-root" bin/quorvel-sim share/man/man1/quorvel-sim.1.gz \
+  share/doc/quorvel-sim/copyright -- bin/quorvel-client
 defaults="$work/root/etc/quorvel-client/defaults.ini"
 [ -f "$defaults" ] || fail "the package lacks /etc/quorvel-client/defaults.ini"
 ! grep -v '^#' "$defaults" | grep -q . || fail "defaults.ini is not shipped commented out"
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/quorvel-client/defaults.ini \
+dpkg-deb --ctrl-tarfile "$client_deb" | tar -xO ./conffiles | grep -qx /etc/quorvel-client/defaults.ini \
   || fail "defaults.ini is not a conffile"
+usr="$work/root/usr"
+share="$usr/share"
 
 step "desktop entry, metainfo, manual pages"
 desktop-file-validate "$share/applications/example.quorvel.client.desktop"
 grep -qx 'Exec=quorvel-client --user-data' "$share/applications/example.quorvel.client.desktop" \
   || fail "the menu entry does not start the client with --user-data"
 appstreamcli validate --no-net "$share/metainfo/example.quorvel.client.metainfo.xml"
-for page in quorvel-client quorvel-sim; do
-  warnings=$(zcat "$share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
+for page in "$share/man/man1/quorvel-client.1.gz" "$work/sim-root/usr/share/man/man1/quorvel-sim.1.gz"; do
+  warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
 
@@ -91,7 +131,7 @@ help=$("$client" --help)
 for option in --data-dir --user-data --version; do
   [[ "$help" == *"$option"* ]] || fail "--help does not show $option"
 done
-"$usr/bin/quorvel-sim" --help | grep -q -- --listen || fail "quorvel-sim --help"
+"$work/sim-root/usr/bin/quorvel-sim" --help | grep -q -- --listen || fail "quorvel-sim --help"
 
 # Starts the client with the given options, waits until its data directory
 # $1 holds Client.mdb, checks that it is still running, and ends it.
@@ -139,19 +179,42 @@ fi
 grep -q "$data/Client.mdb/sub" "$work/refused.log" || fail "the refusal does not name the path"
 
 if $install_too; then
-  step "apt-get install ./$deb"
+  step "apt-get install ./$client_deb ./$sim_deb"
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  trap '"${sudo[@]}" apt-get purge -y -qq quorvel-client >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-  "${sudo[@]}" apt-get install -y -qq "$PWD/$deb" >/dev/null
+  trap '"${sudo[@]}" apt-get purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  "${sudo[@]}" apt-get install -y -qq "$PWD/$client_deb" "$PWD/$sim_deb" >/dev/null
   client=/usr/bin/quorvel-client
   [ "$("$client" --version)" = "quorvel-client $version" ] || fail "installed --version"
+  /usr/bin/quorvel-sim --help | grep -q -- --listen || fail "installed quorvel-sim --help"
   run_client "$work/installed" --data-dir "$work/installed"
   check_data_dir "$work/installed" /usr/share/quorvel-client
 
-XX
-  dpkg-query -W -f='${Status}' quorvel-client 2>/dev/null | grep -q 'ok installed' \
-    && fail "quorvel-client is still installed"
+  # The package tests as autopkgtest runs them: from the source tree, each
+  # with a scratch directory of its own; 77 is a skip of a skippable test.
+  sed -n 's/^Test-Command: //p' debian/tests/control | while read -r command; do
+    step "package test: $command"
+    tmp=$(mktemp -d "$work/autopkgtest.XXXXXX")
+    status=0
+    AUTOPKGTEST_TMP="$tmp" $command >"$tmp.log" 2>&1 || status=$?
+    case $status in
+      0) ;;
+      77) step "  skipped: $(tail -n 1 "$tmp.log")" ;;
+      *) cat "$tmp.log" >&2; fail "package test $command" ;;
+    esac
+  done
+
+  step "apt-get purge ${packages[*]}"
+  "${sudo[@]}" apt-get purge -y -qq "${packages[@]}" >/dev/null
+  for deb in "$client_deb" "$sim_deb"; do
+    left=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}' | while read -r f; do
+      [ -e "$f" ] && echo "$f"; done || true)
+    [ -z "$left" ] || fail "left behind after purging: $left"
+  done
+  for package in "${packages[@]}"; do
+    [ -z "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -v 'not-installed' || true)" ] \
+      || fail "$package is not purged: $(dpkg-query -W -f='${Status}' "$package")"
+  done
 fi
 
 step "all checks passed"
