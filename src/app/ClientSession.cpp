@@ -1,7 +1,9 @@
 #include "app/ClientSession.h"
 
 #include "app/Clock.h"
+#include "app/DataDirectory.h"
 #include "app/Messenger.h"
+#include "app/StoreRetry.h"
 #include "lang/LangFile.h"
 #include "link/FrameFormat.h"
 #include "link/FrameType.h"
@@ -17,6 +19,8 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QLoggingCategory>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 namespace Parser = ServerFrameParser;
@@ -42,6 +46,8 @@ const Message &messageFor(LinkFailure failure)
         return Messages::Msg12;
     case LinkFailure::Lookup:
         return Messages::Msg15;
+    case LinkFailure::Address:
+        return Messages::Msg33;
     case LinkFailure::General:
         break;
     }
@@ -79,6 +85,7 @@ ClientSession::ClientSession(Messenger &messenger, const Clock &clock, const Opt
     , m_clock(clock)
     , m_options(options)
     , m_discovery(new DiscoveryResponder(options.discoveryPort, this))
+    , m_storeRetry(new StoreRetry(this))
 {
 }
 
@@ -95,7 +102,13 @@ bool ClientSession::start(const QString &workingDirectory)
     auto lock = std::make_unique<QLockFile>(QDir(workingDirectory).filePath(LockFileName));
     lock->setStaleLockTime(0);
     if (!lock->tryLock()) {
-        showError(langText(Messages::Msg28).arg(QDir::toNativeSeparators(workingDirectory)));
+        const QString shown = QDir::toNativeSeparators(workingDirectory);
+        // Only a lock another client holds means another client.
+        const QString problem = lock->error() == QLockFile::LockFailedError
+                                    ? QString()
+                                    : DataDirectory::writeProblem(workingDirectory);
+        showError(problem.isEmpty() ? langText(Messages::Msg28).arg(shown)
+                                    : langText(Messages::Msg32).arg(shown, problem));
         return false;
     }
     m_directoryLock = std::move(lock);
@@ -108,6 +121,7 @@ bool ClientSession::start(const QString &workingDirectory)
     connect(m_link.get(), &ServerLink::failed, this, &ClientSession::onLinkFailure);
     m_worker = std::make_unique<TQueryThread>(m_queue, m_clock, m_options.expiryDelay);
     m_langFile = std::make_unique<LangFile>(QDir(workingDirectory).filePath(LangFile::FileName));
+    prepareLangFile();
     m_state.CurrentLanguage = m_langFile->ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
     try {
         m_store->open();
@@ -115,6 +129,19 @@ bool ClientSession::start(const QString &workingDirectory)
         showError(error.text());
     }
     return true;
+}
+
+void ClientSession::prepareLangFile()
+{
+    m_langFile->removeStaleTemporaries();
+    try {
+        if (m_langFile->restoreFromBackup())
+            showError(langText(Messages::Msg31).arg(m_langFile->path(), m_langFile->backupPath()));
+    } catch (const LangFileError &error) {
+        showError(error.text());
+    }
+    if (const QString problem = m_langFile->problem(); !problem.isEmpty())
+        showError(langText(Messages::Msg30).arg(m_langFile->path(), problem));
 }
 
 void ClientSession::signOn()
@@ -311,7 +338,10 @@ void ClientSession::onConnectionDropped()
 
 void ClientSession::onLinkFailure(LinkFailure failure)
 {
-    showMessage(messageFor(failure));
+    if (failure == LinkFailure::Address)
+        showError(langText(Messages::Msg33).arg(m_state.CurrentServerIP.size()));
+    else
+        showMessage(messageFor(failure));
 }
 
 void ClientSession::onFrame(QByteArrayView frame)
@@ -377,8 +407,8 @@ void ClientSession::onLists(QByteArrayView frame)
     const Parser::ListsFrame lists = Parser::parseLists(frame);
     if (lists.malformed)
         return;
-    Q_EMIT listVersionChanged(versionLabel(lists.version));
-    m_store->replaceLists(lists.version, lists.recipients, lists.groups);
+    // Stored with the canned texts that follow, as one set.
+    m_pendingLists = ListSet{lists.version, lists.recipients, lists.groups, {}};
     sendChained(FrameType::CannedRequest);
 }
 
@@ -388,11 +418,28 @@ void ClientSession::onCanned(QByteArrayView frame)
     const Parser::CannedFrame canned = Parser::parseCanned(frame);
     if (canned.malformed)
         return;
-    m_store->replaceCanned(canned.texts);
+    std::optional<ListSet> set = std::exchange(m_pendingLists, std::nullopt);
+    if (set)
+        set->canned = canned.texts;
+    // Stored now, or later while another program holds the file locked.
+    m_storeRetry->run([this, set, texts = canned.texts,
+                       mode = m_state.ListUpdateMode] { storeCanned(set, texts, mode); },
+                      [this](const QString &text) { showError(text); });
+}
+
+void ClientSession::storeCanned(const std::optional<ListSet> &set, const QStringList &texts,
+                                ListUpdateMode mode)
+{
+    if (set)
+        m_store->replaceListSet(*set);
+    else
+        m_store->replaceCanned(texts);
+    if (set)
+        Q_EMIT listVersionChanged(versionLabel(set->version));
     Q_EMIT listsChanged();
-    if (m_state.ListUpdateMode == ListUpdateMode::Operator)
+    if (mode == ListUpdateMode::Operator)
         showMessage(Messages::Msg03);
-    else if (m_state.ListUpdateMode == ListUpdateMode::Server)
+    else if (mode == ListUpdateMode::Server)
         showMessage(Messages::Msg04);
 }
 
@@ -415,6 +462,15 @@ void ClientSession::onReport(QByteArrayView frame)
 void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields> &records,
                                     bool last)
 {
+    if (code == 1 && m_reportOpen) {
+        // A first part inside an answer would restart it for ever: the
+        // answer ends there, malformed, and keeps what came.
+        m_reportOpen = false;
+        closeConnection();
+        m_store->finishReport();
+        showStatusFailure(langText(Messages::Msg29).arg(m_reportRows));
+        return;
+    }
     if (code == 1 || !m_reportOpen) {
         m_reportRows = 0;
         m_reportCut = false;

@@ -7,6 +7,7 @@
 #include "link/LinkFailure.h"
 #include "link/RequestQueue.h"
 #include "link/TQueryThread.h"
+#include "store/ListSet.h"
 #include "store/Records.h"
 
 #include <QByteArrayView>
@@ -25,6 +26,7 @@ class LangFile;
 class Messenger;
 class QLockFile;
 class ServerLink;
+class StoreRetry;
 
 // The three pick lists of the send panel, as the store holds them.
 struct ComposeLists {
@@ -145,6 +147,9 @@ Q_SIGNALS:
     void closeGranted();
 
 private:
+    // Stale write leftovers removed, a lost file restored from its backup,
+    // and the operator told when the file cannot be used.
+    void prepareLangFile();
     void onFrame(QByteArrayView frame);
     void onConnectionDropped();
     void onLinkFailure(LinkFailure failure);
@@ -152,6 +157,8 @@ private:
     void onNotice(QByteArrayView frame);
     void onLists(QByteArrayView frame);
     void onCanned(QByteArrayView frame);
+    void storeCanned(const std::optional<ListSet> &set, const QStringList &texts,
+                     ListUpdateMode mode);
     void onReport(QByteArrayView frame);
     void onCloseGrant(QByteArrayView frame);
     void onRegistration(QByteArrayView frame);
@@ -179,6 +186,7 @@ private:
     std::unique_ptr<LangFile> m_langFile;
     // A child, so that it answers from the session's creation on.
     DiscoveryResponder *m_discovery;
+    StoreRetry *m_storeRetry;
     RegistrationSource m_registrationSource;
     ChainLimiter m_chainLimiter;
     std::unique_ptr<QLockFile> m_directoryLock;
@@ -187,6 +195,8 @@ private:
     // Rows of the report answer so far, and whether it was cut at the limit.
     qsizetype m_reportRows = 0;
     bool m_reportCut = false;
+    // The lists of an exchange whose canned texts have not come yet.
+    std::optional<ListSet> m_pendingLists;
     // Frame O has been sent: only then does an o "1" close the window.
     bool m_closePending = false;
 };
