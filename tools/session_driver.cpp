@@ -1,7 +1,10 @@
 // Runs the client's session without windows in a working directory and asks
 // the server for one thing: the report of January 2014 or the lists. Exits
-// once the answer is stored. The kill test starts it and kills it at random
-// moments to show that Client.mdb is never left half-written.
+// once the answer is stored. On standard output it says, with the
+// milliseconds since it started, when the answer's first frame arrived
+// ("first <ms>") and when the answer was stored ("stored <ms>"), so the kill
+// test can aim its SIGKILL inside that span and show that Client.mdb is never
+// left half-written.
 #include "app/ClientSession.h"
 #include "app/Clock.h"
 #include "app/StderrMessenger.h"
@@ -12,12 +15,27 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
+
+namespace {
+
+QElapsedTimer sinceStart;
+
+void announce(const char *event)
+{
+    std::printf("%s %lld\n", event, static_cast<long long>(sinceStart.elapsed()));
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    sinceStart.start();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Drives the client's session for tests."));
@@ -42,16 +60,32 @@ int main(int argc, char *argv[])
     state.CurrentClientID = QStringLiteral("DESK01");
     state.setClientIdBytes(state.CurrentClientID);
 
+    // After the session's own handler: the frame has been taken in.
+    bool firstSeen = false;
+    QObject::connect(session.link(), &ServerLink::frameReceived, &app, [&firstSeen] {
+        if (!std::exchange(firstSeen, true))
+            announce("first");
+    });
     if (arguments[2] == u"report") {
         ReportQuery::BuildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
                                       QDate(2014, 1, 31));
         session.sendBuiltFrame();
         // Sending dropped the idle connection; the next drop ends the answer.
-        QObject::connect(session.link(), &ServerLink::connectionDropped, &app,
-                         &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(
+            session.link(), &ServerLink::connectionDropped, &app,
+            [] {
+                announce("stored");
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
     } else {
-        QObject::connect(&session, &ClientSession::listsChanged, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &session, &ClientSession::listsChanged, &app,
+            [] {
+                announce("stored");
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
         session.SendRequest(FrameType::ListRequest);
     }
     QObject::connect(session.link(), &ServerLink::failed, &app, [] { QCoreApplication::exit(1); });
