@@ -52,7 +52,7 @@ list_set() {
 old_lists='010 1 1 1'
 
 # An uninterrupted run: the span from the first frame to the stored answer,
-# in milliseconds, and the new list set.
+# in milliseconds (at least 1), and the new list set.
 span=
 new_lists=
 timed_run() {
@@ -62,7 +62,7 @@ timed_run() {
   first=$(sed -n 's/^first //p' "$dir.events")
   stored=$(sed -n 's/^stored //p' "$dir.events")
   [ -n "$first" ] && [ -n "$stored" ] || { echo "kill test: an uninterrupted $1 run failed"; cat "$dir.log"; exit 1; }
-  span=$((stored - first))
+  span=$((stored - first)); [ "$span" -gt 0 ] || span=1
   if [ "$1" = lists ]; then
     new_lists=$(list_set "$dir")
     [ "$new_lists" != "$old_lists" ] || { echo "kill test: the lists did not change"; exit 1; }
@@ -103,7 +103,15 @@ exec 4<> "$work/idle"
 
 failed=0
 for what in report lists; do
-  timed_run "$what"
+  # The shortest of several, so that a moment of load on the machine does not
+  # send the kills past the end (the lists take milliseconds: ten of them).
+  shortest=
+  timings=3; [ "$what" = lists ] && timings=10
+  for _ in $(seq "$timings"); do
+    timed_run "$what"
+    if [ -z "$shortest" ] || [ "$span" -lt "$shortest" ]; then shortest=$span; fi
+  done
+  span=$shortest
   echo "kill test: $what, first frame to stored answer takes ${span} ms uninterrupted"
   inside=0
   for run in $(seq "$runs"); do

@@ -31,7 +31,12 @@ namespace {
 // client grows by hundreds of megabytes a second, so a few seconds show it.
 constexpr int FloodMs = 4000;
 constexpr qint64 ResidentLimit = 150 * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// Every step runs several times slower under the sanitizers.
+constexpr qint64 LatencyLimitMs = 300;
+#else
 constexpr qint64 LatencyLimitMs = 100;
+#endif
 
 qint64 residentBytes()
 {
@@ -124,6 +129,15 @@ QByteArray repeated(const QByteArray &frame, int times)
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer holds freed memory back (256 MB by default) to catch late
+// uses; a small quarantine keeps resident memory a measure of the client.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=8";
+}
+#endif
 
 class TestFlood : public QObject {
     Q_OBJECT
