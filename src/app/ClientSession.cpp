@@ -47,7 +47,7 @@ const Message &messageFor(LinkFailure failure)
     case LinkFailure::Lookup:
         return Messages::Msg15;
     case LinkFailure::Address:
-        return Messages::Msg33;
+        return Messages::Msg44;
     case LinkFailure::General:
         break;
     }
@@ -108,7 +108,7 @@ bool ClientSession::start(const QString &workingDirectory)
                                     ? QString()
                                     : DataDirectory::writeProblem(workingDirectory);
         showError(problem.isEmpty() ? langText(Messages::Msg28).arg(shown)
-                                    : langText(Messages::Msg32).arg(shown, problem));
+                                    : langText(Messages::Msg43).arg(shown, problem));
         return false;
     }
     m_directoryLock = std::move(lock);
@@ -136,12 +136,12 @@ void ClientSession::prepareLangFile()
     m_langFile->removeStaleTemporaries();
     try {
         if (m_langFile->restoreFromBackup())
-            showError(langText(Messages::Msg31).arg(m_langFile->path(), m_langFile->backupPath()));
+            showError(langText(Messages::Msg42).arg(m_langFile->path(), m_langFile->backupPath()));
     } catch (const LangFileError &error) {
         showError(error.text());
     }
     if (const QString problem = m_langFile->problem(); !problem.isEmpty())
-        showError(langText(Messages::Msg30).arg(m_langFile->path(), problem));
+        showError(langText(Messages::Msg41).arg(m_langFile->path(), problem));
 }
 
 void ClientSession::signOn()
@@ -339,7 +339,7 @@ void ClientSession::onConnectionDropped()
 void ClientSession::onLinkFailure(LinkFailure failure)
 {
     if (failure == LinkFailure::Address)
-        showError(langText(Messages::Msg33).arg(m_state.CurrentServerIP.size()));
+        showError(langText(Messages::Msg44).arg(m_state.CurrentServerIP.size()));
     else
         showMessage(messageFor(failure));
 }
@@ -468,7 +468,7 @@ void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields>
         m_reportOpen = false;
         closeConnection();
         m_store->finishReport();
-        showStatusFailure(langText(Messages::Msg29).arg(m_reportRows));
+        showStatusFailure(langText(Messages::Msg40).arg(m_reportRows));
         return;
     }
     if (code == 1 || !m_reportOpen) {
