@@ -1,8 +1,11 @@
 // The language file's reader and writer (the document the file holds) on any
-// text: writing a value back changes no entry, a written value reads back as
-// the reader gives values, and a write of one key changes no other key's value.
+// text, UTF-8 or Windows-1252 (any bytes that are not valid UTF-8): writing a
+// value back changes no entry, a written value reads back as the reader gives
+// values, in the encoding the text came in, and a write of one key changes no
+// other key's value.
 #include "FuzzInput.h"
 #include "lang/LangDocument.h"
+#include "lang/Windows1252.h"
 
 #include <algorithm>
 
@@ -10,10 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString expectedValue(QString value)
+QString expectedValue(QString value, LangDocument::Encoding encoding)
 {
-    // One line, blanks and tabs around it dropped, at most 2047 characters.
+    // One line, in the text's encoding (a character Windows-1252 has no byte
+    // for is "?"), blanks and tabs around it dropped, at most 2047 characters.
     value.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+    if (encoding == LangDocument::Encoding::Windows1252)
+        value = Windows1252::decode(Windows1252::encode(value));
     qsizetype begin = 0;
     qsizetype end = value.size();
     while (begin < end && (value[begin] == u' ' || value[begin] == u'\t'))
@@ -56,17 +62,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         });
     if (writable != before.cend()) {
         LangDocument rewritten = document;
-        if (rewritten.setValue(writable->section, writable->key, writable->value))
+        if (rewritten.setValue(writable->section, writable->key, writable->value)) {
+            FUZZ_CHECK(rewritten.encoding() == document.encoding());
             FUZZ_CHECK(LangDocument(rewritten.bytes()).entries() == before);
+        }
     }
 
+    const LangDocument::Encoding encoding = document.encoding();
     const QByteArray original = document.bytes();
     if (!document.setValue(section, key, value)) {
         FUZZ_CHECK(document.bytes() == original);
         return 0;
     }
     const LangDocument reread(document.bytes());
-    FUZZ_CHECK(reread.value(section, key) == expectedValue(value));
+    // A Windows-1252 text whose only bytes that are not UTF-8 were in the
+    // line just written reads as UTF-8 from then on; the bytes cannot say
+    // otherwise. Real files (letters, not "Ã¤") never meet it.
+    if (reread.encoding() != encoding)
+        return 0;
+    FUZZ_CHECK(reread.value(section, key) == expectedValue(value, encoding));
     FUZZ_CHECK(without(reread.entries(), section, key) == without(before, section, key));
     return 0;
 }

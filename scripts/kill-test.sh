@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Kills the client's session with SIGKILL at random moments while it stores a
-# 50 000-row report and while it stores new lists, ten times each, and checks
-# that Client.mdb is whole afterwards: the old report or the whole new one,
-# the old version and lists or the whole new set, never a mix.
+# Kills the client's session with SIGKILL while it stores a 50 000-row
+# report and while it stores new lists, and checks that Client.mdb is whole
+# afterwards: the old report or the whole new one, the old version, lists and
+# canned texts or the whole new set, never a mix. The kills are aimed: the
+# session driver says when the answer's first frame has arrived, and the kill
+# falls at a random moment between that and the moment an uninterrupted run
+# has the answer stored. KILL_TEST_RUNS kills of each kind (50 by default).
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +13,7 @@ driver="$root/$build/tools/session-driver"
 sim="$root/$build/sim/quorvel-sim"
 schema="$root/src/store/schema.sql"
 rows=50000
-runs=${KILL_TEST_RUNS:-10}
+runs=${KILL_TEST_RUNS:-50}
 work=$(mktemp -d)
 sim_pid=
 cleanup() {
@@ -26,29 +29,49 @@ for _ in $(seq 100); do grep -q listening "$work/sim.log" && break; sleep 0.1; d
 port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\);.*/\1/p' "$work/sim.log")
 [ -n "$port" ] || { echo "kill test: the simulator did not start"; cat "$work/sim.log"; exit 1; }
 
-# A working directory holding the old state: 3 report rows, version 010 and one recipient.
+# A working directory holding the old state: 3 report rows, version 010, one
+# recipient, one group and one canned text.
 prepare() {
   rm -rf "$1"; mkdir -p "$1"
   { echo 'BEGIN;'; cat "$schema"
     echo "UPDATE Version SET version_num='010';"
     echo "INSERT INTO recipients VALUES ('0001','Old recipient');"
     echo "INSERT INTO group_list VALUES ('G001','Old group');"
+    echo "INSERT INTO canned VALUES ('Old canned');"
     for i in 1 2 3; do echo "INSERT INTO report VALUES ('Desk','Old',NULL,'OK','old $i');"; done
     echo 'COMMIT;'; } | sqlite3 "$1/Client.mdb"
 }
 
 q() { sqlite3 "$1/Client.mdb" "$2"; }
 
-# How long a whole run takes, so that the kills fall inside it.
+# The lists as one line: version and the counts of recipients, groups and canned texts.
+list_set() {
+  q "$1" "SELECT (SELECT version_num FROM Version) || ' ' || (SELECT count(*) FROM recipients)
+          || ' ' || (SELECT count(*) FROM group_list) || ' ' || (SELECT count(*) FROM canned);"
+}
+old_lists='010 1 1 1'
+
+# An uninterrupted run: the span from the first frame to the stored answer,
+# in milliseconds (at least 1), and the new list set.
+span=
+new_lists=
 timed_run() {
-  prepare "$work/timing"
-  local start end
-  start=$(date +%s%N)
-  QT_QPA_PLATFORM=offscreen "$driver" "$work/timing" "$port" "$1" > "$work/timing.log" 2>&1
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
+  local dir="$work/timing-$1" first stored
+  prepare "$dir"
+  QT_QPA_PLATFORM=offscreen "$driver" "$dir" "$port" "$1" > "$dir.events" 2> "$dir.log"
+  first=$(sed -n 's/^first //p' "$dir.events")
+  stored=$(sed -n 's/^stored //p' "$dir.events")
+  [ -n "$first" ] && [ -n "$stored" ] || { echo "kill test: an uninterrupted $1 run failed"; cat "$dir.log"; exit 1; }
+  span=$((stored - first)); [ "$span" -gt 0 ] || span=1
+  if [ "$1" = lists ]; then
+    new_lists=$(list_set "$dir")
+    [ "$new_lists" != "$old_lists" ] || { echo "kill test: the lists did not change"; exit 1; }
+  elif [ "$(q "$dir" 'SELECT count(*) FROM report;')" != "$rows" ]; then
+    echo "kill test: an uninterrupted report run is wrong"; exit 1
+  fi
 }
 
+# Prints "old" or "new" for a whole state, or what is wrong and fails.
 check() { # dir what
   local dir=$1 what=$2 integrity
   integrity=$(q "$dir" 'PRAGMA integrity_check;')
@@ -57,42 +80,66 @@ check() { # dir what
     local count old
     count=$(q "$dir" 'SELECT count(*) FROM report;')
     old=$(q "$dir" "SELECT count(*) FROM report WHERE recipient='Old';")
-    if { [ "$count" = 3 ] && [ "$old" = 3 ]; } || { [ "$count" = "$rows" ] && [ "$old" = 0 ]; }; then
-      echo "report rows: $count"; return 0
-    fi
+    if [ "$count" = 3 ] && [ "$old" = 3 ]; then echo old; return 0; fi
+    if [ "$count" = "$rows" ] && [ "$old" = 0 ]; then echo new; return 0; fi
     echo "mixed report: $count rows, $old old"; return 1
   else
-    local version recipients groups
-    version=$(q "$dir" 'SELECT version_num FROM Version;')
-    recipients=$(q "$dir" "SELECT count(*) FROM recipients WHERE Recipient='Old recipient';")
-    groups=$(q "$dir" "SELECT count(*) FROM group_list WHERE GroupName='Old group';")
-    if { [ "$version" = 010 ] && [ "$recipients" = 1 ] && [ "$groups" = 1 ]; } ||
-       { [ "$version" != 010 ] && [ "$recipients" = 0 ] && [ "$groups" = 0 ]; }; then
-      echo "lists: version $version"; return 0
-    fi
-    echo "mixed lists: version $version, old recipient $recipients, old group $groups"; return 1
+    local set olds
+    set=$(list_set "$dir")
+    olds=$(q "$dir" "SELECT (SELECT count(*) FROM recipients WHERE Recipient='Old recipient')
+                     + (SELECT count(*) FROM group_list WHERE GroupName='Old group')
+                     + (SELECT count(*) FROM canned WHERE content='Old canned');")
+    if [ "$set" = "$old_lists" ] && [ "$olds" = 3 ]; then echo old; return 0; fi
+    if [ "$set" = "$new_lists" ] && [ "$olds" = 0 ]; then echo new; return 0; fi
+    echo "mixed lists: version and counts '$set' (old set '$old_lists', new '$new_lists'), $olds old entries"
+    return 1
   fi
 }
 
+# A pipe nobody writes to: `read -t` on it waits a fraction of a millisecond
+# without starting a process, so short spans can be hit.
+mkfifo "$work/idle"
+exec 4<> "$work/idle"
+
 failed=0
 for what in report lists; do
-  span=$(timed_run "$what")
-  check "$work/timing" "$what" > /dev/null || { echo "kill test: an uninterrupted $what run is wrong"; exit 1; }
-  echo "kill test: $what, an uninterrupted run takes ${span} ms"
+  # The shortest of several, so that a moment of load on the machine does not
+  # send the kills past the end (the lists take milliseconds: ten of them).
+  shortest=
+  timings=3; [ "$what" = lists ] && timings=10
+  for _ in $(seq "$timings"); do
+    timed_run "$what"
+    if [ -z "$shortest" ] || [ "$span" -lt "$shortest" ]; then shortest=$span; fi
+  done
+  span=$shortest
+  echo "kill test: $what, first frame to stored answer takes ${span} ms uninterrupted"
+  inside=0
   for run in $(seq "$runs"); do
     dir="$work/$what-$run"
     prepare "$dir"
-    delay_ms=$(( RANDOM % (span + 1) ))
-    QT_QPA_PLATFORM=offscreen "$driver" "$dir" "$port" "$what" > "$dir.log" 2>&1 &
+    mkfifo "$dir.events"
+    QT_QPA_PLATFORM=offscreen "$driver" "$dir" "$port" "$what" > "$dir.events" 2> "$dir.log" &
     pid=$!
-    sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    if result=$(check "$dir" "$what"); then
-      echo "  killed after ${delay_ms} ms: $result"
+    exec 3< "$dir.events"
+    # A random moment inside the span, to the microsecond.
+    delay_us=$(( (RANDOM * 32768 + RANDOM) % (span * 1000 + 1) ))
+    if read -r event _ <&3 && [ "$event" = first ]; then
+      read -t "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))" -u 4 _ || true
+      kill -9 "$pid" 2>/dev/null || true
     else
-      echo "  killed after ${delay_ms} ms: FAILED: $result"; failed=1
+      echo "  the driver ended before the first frame"; failed=1
     fi
+    wait "$pid" 2>/dev/null || true
+    after=$(cat <&3 || true)
+    exec 3<&-
+    case "$after" in *stored*) landed="after the answer was stored" ;; *) landed="before the answer was stored"; inside=$((inside + 1)) ;; esac
+    if result=$(check "$dir" "$what"); then
+      echo "  killed ${delay_us} us after the first frame, $landed: $result set"
+    else
+      echo "  killed ${delay_us} us after the first frame, $landed: FAILED: $result"; failed=1
+    fi
+    rm -rf "$dir" "$dir.events" "$dir.log"
   done
+  echo "kill test: $what, $inside of $runs kills fell between the first frame and the stored answer"
 done
 [ "$failed" = 0 ] && echo "kill test: passed" || { echo "kill test: FAILED"; exit 1; }

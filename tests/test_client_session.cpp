@@ -9,6 +9,7 @@
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +56,38 @@ private Q_SLOTS:
         // The product title is the selected language's; without the main window
         // no language has been selected, so it is empty.
         QCOMPARE(m_fix->messenger.messages.last().title, QString());
+    }
+
+    // A Load Default killed between its two writes leaves the backup: the
+    // next start puts the language file back from it and says so; what a
+    // killed write left beside the file goes.
+    void startRestoresAMissingLanguageFileFromItsBackup()
+    {
+        const QByteArray german = "[Setting]\r\nLanguage=German\r\n";
+        m_fix->directory.write(u"Language.bak"_s, german);
+        m_fix->directory.write(u"Language.ini.a1B2c3"_s, "half");
+        m_fix->directory.write(u"Language.ini.backup"_s, "the operator's");
+        ClientSession &session = m_fix->start(false);
+        QCOMPARE(session.state().CurrentLanguage, u"German"_s);
+        QCOMPARE(m_fix->messenger.lastText(),
+                 u"The language file %1 was missing and has been restored from %2."_s.arg(
+                     m_fix->directory.filePath(u"Language.ini"_s),
+                     m_fix->directory.filePath(u"Language.bak"_s)));
+        QFile restored(m_fix->directory.filePath(u"Language.ini"_s));
+        QVERIFY(restored.open(QIODevice::ReadOnly));
+        QCOMPARE(restored.readAll(), german);
+        QVERIFY(!QFile::exists(m_fix->directory.filePath(u"Language.ini.a1B2c3"_s)));
+        QVERIFY(QFile::exists(m_fix->directory.filePath(u"Language.ini.backup"_s)));
+    }
+
+    void startNamesALanguageFileItCannotUse()
+    {
+        QVERIFY(QFile::link(u"/dev/zero"_s, m_fix->directory.filePath(u"Language.ini"_s)));
+        ClientSession &session = m_fix->start(false);
+        QCOMPARE(session.state().CurrentLanguage, u"English"_s);
+        QCOMPARE(m_fix->messenger.lastText(),
+                 u"The language file %1 cannot be used: it is not a regular file. The English "
+                 u"texts are shown."_s.arg(m_fix->directory.filePath(u"Language.ini"_s)));
     }
 
     void unregisteredSessionSendsNothing()

@@ -265,6 +265,14 @@ private Q_SLOTS:
         RunSql(store.ADOQuery3(), QStringLiteral("DELETE FROM Version"));
         QCOMPARE(store.listVersion(), QString());
         QVERIFY(!store.listVersionForSettings().has_value());
+        // A table without its row gets one; the version is never lost.
+        store.setListVersion(QStringLiteral("020"));
+        QCOMPARE(store.listVersion(), QStringLiteral("020"));
+        RunSql(store.ADOQuery3(), QStringLiteral("INSERT INTO Version VALUES ('030')"));
+        store.setListVersion(QStringLiteral("040"));
+        RunSql(store.ADOQuery3(), QStringLiteral("select count(*) as n from Version"));
+        store.ADOQuery3().first();
+        QCOMPARE(store.ADOQuery3().fieldInt(QStringLiteral("n")), 1);
     }
 
     void reportRowsStayOpenForTheGrid()

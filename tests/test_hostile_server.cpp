@@ -17,6 +17,8 @@
 #include "wire/FrameFormat.h"
 #include "wire/ServerFrameReader.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -229,6 +231,97 @@ private Q_SLOTS:
         QCOMPARE(SessionInternals::state(session).StatusKind, StatusKind::Failure);
     }
 
+    // A first part inside an answer ends it as malformed: no restart for ever.
+    void reportStartedAgainEndsAsMalformed()
+    {
+        ClientSession &session = m_fix->start(true);
+        QSignalSpy failure(&session, &ClientSession::statusFailure);
+        const QList<QByteArray> parts =
+            ServerFrameBuilder::reportParts(ClientId, reportRecords(200));
+        const QByteArray again = withPartCode(parts[1], 1);
+        m_fix->server->setNextAnswer('H', parts[0] + parts[1] + again + again + parts[2]);
+        m_fix->send(GoldenFrames::H);
+        QTRY_COMPARE(failure.size(), 1);
+        QCOMPARE(failure.first().first().toString(),
+                 u"The report is malformed: the server started it again after 80 rows. The rows "
+                 u"that arrived are kept."_s);
+        QVERIFY(!session.link()->isConnectionOpen());
+        QCOMPARE(m_fix->reportRows(), 80);
+    }
+
+    // The version counts only with its whole set: without the canned texts
+    // the old version stays, so the next sign-on asks for the lists again.
+    void versionIsStoredWithTheWholeSet()
+    {
+        ClientSession &session = m_fix->start(true);
+        ClientStore &store = session.store();
+        store.replaceListSet({u"010"_s, {{u"0001"_s, u"Old"_s}}, std::nullopt, {u"Old text"_s}});
+        const QByteArray lists =
+            ServerFrameBuilder::lists(ClientId, u"020"_s, {{u"0003"_s, u"New"_s}}, {});
+        m_fix->server->setNextAnswer('P', lists);
+        m_fix->server->setNextAnswer('C', QByteArray(), true);
+        m_fix->send(GoldenFrames::P);
+        QTRY_COMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'C'}));
+        QTRY_VERIFY(!session.link()->isConnectionOpen());
+        QCOMPARE(store.listVersion(), u"010"_s);
+        QCOMPARE(store.cannedTexts(), QStringList{u"Old text"_s});
+        QCOMPARE(store.recipientNames(), QStringList{u"Old"_s});
+
+        QSignalSpy changed(&session, &ClientSession::listsChanged);
+        m_fix->server->setNextAnswer('P', lists);
+        m_fix->server->setNextAnswer('C', ServerFrameBuilder::canned(ClientId, {u"New text"_s}));
+        m_fix->send(GoldenFrames::P);
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(store.listVersion(), u"020"_s);
+        QCOMPARE(store.cannedTexts(), QStringList{u"New text"_s});
+        QCOMPARE(store.recipientNames(), QStringList{u"New"_s});
+    }
+
+    // Another program holding Client.mdb locked neither blocks the window
+    // thread for long nor loses the lists: they go in once the lock is gone.
+    void listsWaitForALockHeldElsewhere()
+    {
+        ClientSession &session = m_fix->start(true);
+        const QString other = u"other-program"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
+            db.setDatabaseName(session.store().filePath());
+            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+            QVERIFY(db.open());
+            QSqlQuery lock(db);
+            QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
+            QVERIFY(lock.exec(u"DELETE FROM canned"_s));
+        }
+        QSignalSpy changed(&session, &ClientSession::listsChanged);
+        qint64 longestGapMs = 0;
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this,
+                [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+        // The lock goes once the exchange has come and been refused.
+        connect(m_fix->server.get(), &SimulatedServer::frameReceived, this,
+                [&](const ClientFrame &frame) {
+                    if (frame.type == 'C')
+                        QTimer::singleShot(300, this, [&] {
+                            QSqlQuery(QSqlDatabase::database(other)).exec(u"COMMIT"_s);
+                        });
+                });
+        m_fix->server->setNextAnswer(
+            'P', ServerFrameBuilder::lists(ClientId, u"020"_s, {{u"0003"_s, u"New"_s}}, {}));
+        m_fix->server->setNextAnswer('C', ServerFrameBuilder::canned(ClientId, {u"New text"_s}));
+        sinceTick.start();
+        tick.start();
+        m_fix->send(GoldenFrames::P);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 10000);
+        tick.stop();
+        QSqlDatabase::removeDatabase(other);
+        QCOMPARE(session.store().listVersion(), u"020"_s);
+        QCOMPARE(session.store().cannedTexts(), QStringList{u"New text"_s});
+        QVERIFY2(m_fix->messenger.messages.isEmpty(), qPrintable(m_fix->messenger.lastText()));
+        QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+    }
+
     void listsAreStoredAsOneSet()
     {
         ClientSession &session = m_fix->start(true);
@@ -248,6 +341,44 @@ private Q_SLOTS:
         QCOMPARE(store.groupNames(), QStringList{u"Team"_s});
     }
 
+    // A full disk is said once, in the engine's words, with no noise after it.
+    void fullDatabaseIsSaidOnce_data()
+    {
+        QTest::addColumn<char>("request");
+        QTest::newRow("report") << 'H';
+        QTest::newRow("lists") << 'P';
+    }
+    void fullDatabaseIsSaidOnce()
+    {
+        QFETCH(char, request);
+        ClientSession &session = m_fix->start(true);
+        QSqlQuery pragma(QSqlDatabase::database(session.store().connectionName()));
+        QVERIFY(pragma.exec(u"PRAGMA page_count"_s) && pragma.next());
+        const int pages = pragma.value(0).toInt();
+        QVERIFY(pragma.exec(u"PRAGMA max_page_count = %1"_s.arg(pages)));
+        QList<ListRecord> many;
+        for (int i = 0; i < 300; ++i)
+            many.append({u"%1"_s.arg(i, 4, 10, QChar(u'0')), u"Recipient %1"_s.arg(i)});
+        m_fix->server->setNextAnswer('P', ServerFrameBuilder::lists(ClientId, u"020"_s, many, {}));
+        const QList<QByteArray> parts =
+            ServerFrameBuilder::reportParts(ClientId, reportRecords(4000));
+        m_fix->server->setNextAnswer('H', parts.join());
+        m_fix->send(request == 'H' ? GoldenFrames::H : GoldenFrames::P);
+        QTRY_VERIFY(!m_fix->messenger.messages.isEmpty());
+        QTRY_VERIFY(!session.link()->isConnectionOpen());
+        // The sentinel: a request answered after the failure.
+        QSignalSpy granted(&session, &ClientSession::registrationAccepted);
+        m_fix->server->setNextAnswer('R', ServerFrameBuilder::registrationResult(ClientId, '0'));
+        m_fix->send(GoldenFrames::R);
+        QTRY_COMPARE(m_fix->messenger.lastText(),
+                     u"The Client ID has been used. Please use another Client ID!"_s);
+        QStringList texts;
+        for (const RecordingMessenger::Message &message : std::as_const(m_fix->messenger.messages))
+            texts.append(message.text);
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts.first().contains(u"full"_s), qPrintable(texts.join(u" | "_s)));
+    }
+
     void databaseErrorWhileClosingIsShown()
     {
         ClientSession &session = m_fix->start(true);
@@ -256,6 +387,43 @@ private Q_SLOTS:
         QVERIFY(drop.exec(u"DROP TABLE Version"_s));
         QVERIFY(session.mayClose());
         QVERIFY(m_fix->messenger.lastText().contains(u"Version"_s));
+        QVERIFY(m_fix->frames->isEmpty());
+    }
+
+    // A directory where the lock cannot be made is not "in use by another client".
+    void unusableDirectorySaysWhy()
+    {
+        m_fix->directory.write(u"file"_s, "not a directory");
+        ClientSession session(m_fix->messenger, m_fix->clock, {.discoveryPort = 0});
+        QVERIFY(!session.start(m_fix->directory.filePath(u"file"_s)));
+        QCOMPARE(m_fix->messenger.lastText(),
+                 u"The directory %1 cannot be used: it is not a directory"_s.arg(
+                     m_fix->directory.filePath(u"file"_s)));
+    }
+
+    void clientMdbThatIsADirectoryIsNamed()
+    {
+        QVERIFY(QDir(m_fix->directory.path()).mkdir(ClientStore::FileName));
+        ClientSession &session = m_fix->start(false);
+        session.signOn();
+        QVERIFY(session.composeLists() == std::nullopt);
+        QVERIFY(!m_fix->messenger.messages.isEmpty());
+        QCOMPARE(m_fix->messenger.messages.first().text,
+                 u"The database file %1 cannot be opened: it is not a regular file."_s.arg(
+                     m_fix->directory.filePath(ClientStore::FileName)));
+        for (const RecordingMessenger::Message &message : std::as_const(m_fix->messenger.messages))
+            QVERIFY(!message.text.trimmed().isEmpty());
+    }
+
+    void serverAddressTooLongIsSaid()
+    {
+        ClientSession &session = m_fix->start(true);
+        session.state().CurrentServerIP = QString(3000, u'a');
+        m_fix->send(GoldenFrames::P);
+        QTRY_COMPARE(m_fix->messenger.messages.size(), 1);
+        QCOMPARE(m_fix->messenger.lastText(),
+                 u"The server address is too long (3000 characters; at most 255). Nothing was "
+                 u"sent."_s);
         QVERIFY(m_fix->frames->isEmpty());
     }
 

@@ -2,13 +2,18 @@
 // in-place rewrites that leave the rest of the file alone, and refused writes.
 #include "WorkingDirectory.h"
 #include "lang/LangFile.h"
+#include "lang/UiTextEditor.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +121,117 @@ private Q_SLOTS:
         QCOMPARE(file.ReadLangValue(u"English"_s, u"Msg01"_s, {}), u"before"_s);
         m_dir->write(LangFile::FileName, "[English]\r\nMsg01=after\r\n");
         QCOMPARE(file.ReadLangValue(u"English"_s, u"Msg01"_s, {}), u"after"_s);
+    }
+
+    // Anything but a small regular file is refused at once, with the reason,
+    // and every text is its default.
+    void unusableFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << u"fifo"_s << u"it is not a regular file"_s;
+        QTest::newRow("link to /dev/zero") << u"zero"_s << u"it is not a regular file"_s;
+        QTest::newRow("directory") << u"directory"_s << u"it is not a regular file"_s;
+        QTest::newRow("over 4 MiB") << u"large"_s << u"it is larger than 4 MiB"_s;
+    }
+    void unusableFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QByteArray path = QFile::encodeName(languagePath());
+        if (kind == u"fifo")
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (kind == u"zero")
+            QVERIFY(QFile::link(u"/dev/zero"_s, languagePath()));
+        else if (kind == u"directory")
+            QVERIFY(QDir(m_dir->path()).mkdir(LangFile::FileName));
+        else
+            m_dir->write(LangFile::FileName,
+                         "[English]\r\nMsg01=big\r\n" + QByteArray(4 * 1024 * 1024, ';'));
+        const LangFile file(languagePath());
+        QCOMPARE(file.ReadLangValue(u"English"_s, u"Msg01"_s, u"default"_s), u"default"_s);
+        QCOMPARE(file.problem(), reason);
+        QVERIFY_THROWS_EXCEPTION(LangFileError,
+                                 file.WriteLangValue(u"English"_s, u"Msg01"_s, u"x"_s));
+    }
+
+    // Read once: many reads of a large file cost nothing like as many reads
+    // of the file, and a change on disk is still seen.
+    void readOnceUntilTheFileChanges()
+    {
+        QByteArray content = "[English]\r\n";
+        for (int i = 0; i < 5000; ++i)
+            content += "Key" + QByteArray::number(i) + "=Text " + QByteArray::number(i) + "\r\n";
+        m_dir->write(LangFile::FileName, content);
+        // As old as a file the operator has not touched for a while.
+        QFile old(languagePath());
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                QFileDevice::FileModificationTime));
+        old.close();
+        const LangFile file(languagePath());
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 5000; ++i)
+            QCOMPARE(file.ReadLangValue(u"English"_s, u"Key%1"_s.arg(i), {}), u"Text %1"_s.arg(i));
+        // A whole read of this file takes milliseconds; 5000 of them take far longer.
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        m_dir->write(LangFile::FileName, "[English]\r\nKey1=changed\r\n");
+        QCOMPARE(file.ReadLangValue(u"English"_s, u"Key1"_s, {}), u"changed"_s);
+    }
+
+    // Files of the older platform are Windows-1252; UTF-8 files (with or
+    // without a byte order mark) stay UTF-8; each is written back as it came.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("after");
+        // clang-format off
+        QTest::newRow("Windows-1252") << QByteArray("[German]\r\nLabel2=Empf\xe4nger\r\n") << u"Empfänger"_s << u"Grüße €"_s << QByteArray("[German]\r\nLabel2=Gr\xfc\xdf" "e \x80\r\n");
+        QTest::newRow("Windows-1252, no byte for it") << QByteArray("[German]\r\nLabel2=\x93x\x94\r\n") << u"\u201Cx\u201D"_s << u"Ω"_s << QByteArray("[German]\r\nLabel2=?\r\n");
+        QTest::newRow("UTF-8") << QByteArray("[German]\r\nLabel2=Empf\xc3\xa4nger\r\n") << u"Empfänger"_s << u"Grüße"_s << QByteArray("[German]\r\nLabel2=Gr\xc3\xbc\xc3\x9f" "e\r\n");
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf[German]\r\nLabel2=Empf\xc3\xa4nger\r\n") << u"Empfänger"_s << u"ä"_s << QByteArray("\xef\xbb\xbf[German]\r\nLabel2=\xc3\xa4\r\n");
+        // clang-format on
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, read);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, after);
+        m_dir->write(LangFile::FileName, before);
+        const LangFile file(languagePath());
+        QCOMPARE(file.ReadLangValue(u"German"_s, u"Label2"_s, {}), read);
+        file.WriteLangValue(u"German"_s, u"Label2"_s, written);
+        QCOMPARE(fileBytes(languagePath()), after);
+    }
+
+    // .lang files the editor exchanges: read in the encoding they are in,
+    // written in the language file's; one that cannot be used is refused.
+    void langFilesInBothEncodings()
+    {
+        QCOMPARE(UiTextEditor::splitLangText("Empf\xe4nger\t\r\n\x93Hi\x94\t\r\n"),
+                 (QStringList{u"Empfänger\t"_s, u"\u201CHi\u201D\t"_s}));
+        QCOMPARE(UiTextEditor::splitLangText("Empf\xc3\xa4nger\t\r\n"),
+                 QStringList{u"Empfänger\t"_s});
+        QCOMPARE(UiTextEditor::joinLangText({u"Grüße"_s}, LangDocument::Encoding::Windows1252),
+                 QByteArray("Gr\xfc\xdf"
+                            "e\t\r\n"));
+        QCOMPARE(UiTextEditor::joinLangText({u"Grüße"_s}, LangDocument::Encoding::Utf8),
+                 QByteArray("Gr\xc3\xbc\xc3\x9f"
+                            "e\t\r\n"));
+        const QString fifo = m_dir->filePath(u"texts.lang"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        try {
+            UiTextEditor::readLangFile(fifo);
+            QFAIL("a FIFO was read");
+        } catch (const LangFileError &error) {
+            QCOMPARE(error.text(),
+                     u"The file %1 cannot be used: it is not a regular file."_s.arg(fifo));
+        }
+        QCOMPARE(UiTextEditor::readLangFile(m_dir->filePath(u"missing.lang"_s)), std::nullopt);
     }
 
     void write_data()

@@ -1,24 +1,42 @@
 // Runs the client's session without windows in a working directory and asks
 // the server for one thing: the report of January 2014 or the lists. Exits
-// once the answer is stored. The kill test starts it and kills it at random
-// moments to show that Client.mdb is never left half-written.
+// once the answer is stored. On standard output it says, with the
+// milliseconds since it started, when the answer's first frame arrived
+// ("first <ms>") and when the answer was stored ("stored <ms>"), so the kill
+// test can aim its SIGKILL inside that span and show that Client.mdb is never
+// left half-written.
 #include "app/ClientSession.h"
 #include "app/Clock.h"
 #include "app/SessionInternals.h"
 #include "app/StderrMessenger.h"
+#include "wire/FrameType.h"
 #include "link/ServerLink.h"
 #include "report/ReportQuery.h"
 #include "store/ClientStore.h"
-#include "wire/FrameType.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
+
+namespace {
+
+QElapsedTimer sinceStart;
+
+void announce(const char *event)
+{
+    std::printf("%s %lld\n", event, static_cast<long long>(sinceStart.elapsed()));
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    sinceStart.start();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Drives the client's session for tests."));
@@ -43,20 +61,35 @@ int main(int argc, char *argv[])
     state.CurrentClientID = QStringLiteral("DESK01");
     state.setClientIdBytes(state.CurrentClientID);
 
+    // After the session's own handler: the frame has been taken in.
+    bool firstSeen = false;
+    QObject::connect(SessionInternals::link(session), &ServerLink::frameReceived, &app, [&firstSeen] {
+        if (!std::exchange(firstSeen, true))
+            announce("first");
+    });
     if (arguments[2] == u"report") {
         ReportQuery::BuildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
                                       QDate(2014, 1, 31));
         SessionInternals::sendBuiltFrame(session);
         // Sending dropped the idle connection; the next drop ends the answer.
-        QObject::connect(SessionInternals::link(session), &ServerLink::connectionDropped, &app,
-                         &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(
+            SessionInternals::link(session), &ServerLink::connectionDropped, &app,
+            [] {
+                announce("stored");
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
     } else {
-        QObject::connect(&session, &ClientSession::listsChanged, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &session, &ClientSession::listsChanged, &app,
+            [] {
+                announce("stored");
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
         session.SendRequest(FrameType::ListRequest);
     }
-    QObject::connect(SessionInternals::link(session), &ServerLink::failed, &app,
-                     [] { QCoreApplication::exit(1); });
+    QObject::connect(SessionInternals::link(session), &ServerLink::failed, &app, [] { QCoreApplication::exit(1); });
     QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(3); });
     return QCoreApplication::exec();
 }

@@ -1,8 +1,10 @@
 #include "app/ClientSession.h"
 
 #include "app/Clock.h"
+#include "app/DataDirectory.h"
 #include "app/Messenger.h"
 #include "app/RegistrationFlow.h"
+#include "app/StoreRetry.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageSwitch.h"
 #include "lang/UiTextEditor.h"
@@ -22,6 +24,8 @@
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QTcpSocket>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 namespace Parser = ServerFrameParser;
@@ -47,6 +51,8 @@ const Message &messageFor(LinkFailure failure)
         return Messages::Msg12;
     case LinkFailure::Lookup:
         return Messages::Msg15;
+    case LinkFailure::Address:
+        return Messages::Msg44;
     case LinkFailure::General:
         break;
     }
@@ -87,6 +93,7 @@ ClientSession::ClientSession(Messenger &messenger, const Clock &clock, const Opt
     , m_pageSender(std::make_unique<PageSender>(static_cast<Notifier &>(*this),
                                                 static_cast<FrameSender &>(*this)))
     , m_reportBrowser(new ReportBrowser(*this, *this, this))
+    , m_storeRetry(new StoreRetry(this))
 {
     m_registrationFlow = std::make_unique<RegistrationFlow>(*this);
 }
@@ -105,7 +112,13 @@ bool ClientSession::start(const QString &workingDirectory)
     auto lock = std::make_unique<QLockFile>(QDir(workingDirectory).filePath(LockFileName));
     lock->setStaleLockTime(0);
     if (!lock->tryLock()) {
-        showError(langText(Messages::Msg28).arg(QDir::toNativeSeparators(workingDirectory)));
+        const QString shown = QDir::toNativeSeparators(workingDirectory);
+        // Only a lock another client holds means another client.
+        const QString problem = lock->error() == QLockFile::LockFailedError
+                                    ? QString()
+                                    : DataDirectory::writeProblem(workingDirectory);
+        showError(problem.isEmpty() ? langText(Messages::Msg28).arg(shown)
+                                    : langText(Messages::Msg43).arg(shown, problem));
         return false;
     }
     m_directoryLock = std::move(lock);
@@ -121,6 +134,7 @@ bool ClientSession::start(const QString &workingDirectory)
     m_reportBrowser->attach(*m_store);
     m_worker = std::make_unique<TQueryThread>(m_queue, m_clock, m_options.expiryDelay);
     m_langFile = std::make_unique<LangFile>(QDir(workingDirectory).filePath(LangFile::FileName));
+    prepareLangFile();
     m_state.CurrentLanguage = m_langFile->ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
     try {
         m_store->open();
@@ -128,6 +142,19 @@ bool ClientSession::start(const QString &workingDirectory)
         showError(error.text());
     }
     return true;
+}
+
+void ClientSession::prepareLangFile()
+{
+    m_langFile->removeStaleTemporaries();
+    try {
+        if (m_langFile->restoreFromBackup())
+            showError(langText(Messages::Msg42).arg(m_langFile->path(), m_langFile->backupPath()));
+    } catch (const LangFileError &error) {
+        showError(error.text());
+    }
+    if (const QString problem = m_langFile->problem(); !problem.isEmpty())
+        showError(langText(Messages::Msg41).arg(m_langFile->path(), problem));
 }
 
 void ClientSession::signOn()
@@ -371,7 +398,10 @@ void ClientSession::onLinkFailure(LinkFailure failure)
 {
     if (failure == LinkFailure::Connect || failure == LinkFailure::Lookup)
         setLinkState(LinkState::Unreachable);
-    showMessage(messageFor(failure));
+    if (failure == LinkFailure::Address)
+        showError(langText(Messages::Msg44).arg(m_state.CurrentServerIP.size()));
+    else
+        showMessage(messageFor(failure));
     Q_EMIT linkFailed(failure);
 }
 
@@ -441,8 +471,8 @@ void ClientSession::onLists(QByteArrayView frame)
     const Parser::ListsFrame lists = Parser::parseLists(frame);
     if (lists.malformed)
         return;
-    Q_EMIT listVersionChanged(versionLabel(lists.version));
-    m_store->replaceLists(lists.version, lists.recipients, lists.groups);
+    // Stored with the canned texts that follow, as one set.
+    m_pendingLists = ListSet{lists.version, lists.recipients, lists.groups, {}};
     sendChained(FrameType::CannedRequest);
 }
 
@@ -452,12 +482,29 @@ void ClientSession::onCanned(QByteArrayView frame)
     const Parser::CannedFrame canned = Parser::parseCanned(frame);
     if (canned.malformed)
         return;
-    m_store->replaceCanned(canned.texts);
+    std::optional<ListSet> set = std::exchange(m_pendingLists, std::nullopt);
+    if (set)
+        set->canned = canned.texts;
+    // Stored now, or later while another program holds the file locked.
+    m_storeRetry->run([this, set, texts = canned.texts,
+                       mode = m_state.ListUpdateMode] { storeCanned(set, texts, mode); },
+                      [this](const QString &text) { showError(text); });
+}
+
+void ClientSession::storeCanned(const std::optional<ListSet> &set, const QStringList &texts,
+                                ListUpdateMode mode)
+{
+    if (set)
+        m_store->replaceListSet(*set);
+    else
+        m_store->replaceCanned(texts);
+    if (set)
+        Q_EMIT listVersionChanged(versionLabel(set->version));
     Q_EMIT listsStored();
     Q_EMIT listsChanged();
-    if (m_state.ListUpdateMode == ListUpdateMode::Operator)
+    if (mode == ListUpdateMode::Operator)
         showMessage(Messages::Msg03);
-    else if (m_state.ListUpdateMode == ListUpdateMode::Server)
+    else if (mode == ListUpdateMode::Server)
         showMessage(Messages::Msg04);
 }
 
@@ -481,6 +528,16 @@ void ClientSession::onReport(QByteArrayView frame)
 void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields> &records,
                                     bool last)
 {
+    if (code == 1 && m_reportOpen) {
+        // A first part inside an answer would restart it for ever: the
+        // answer ends there, malformed, and keeps what came.
+        m_reportOpen = false;
+        closeConnection();
+        m_store->finishReport();
+        showStatusFailure(langText(Messages::Msg40).arg(m_reportRows));
+        endReport(ReportEnd::Malformed);
+        return;
+    }
     if (code == 1 || !m_reportOpen) {
         m_reportRows = 0;
         m_reportCut = false;

@@ -18,6 +18,8 @@
 #include "paging/PageSender.h"
 #include "registration/RegistrationRules.h"
 #include "wire/WireRecords.h"
+#include "store/ListSet.h"
+
 
 #include <QAbstractSocket>
 #include <QByteArrayView>
@@ -47,6 +49,7 @@ class LanguageView;
 
 // The three fields of a registration as the operator (or a script) typed them.
 using RegistrationFields = RegistrationRules::Fields;
+class StoreRetry;
 
 // The three pick lists of the send panel, as the store holds them.
 struct ComposeLists {
@@ -235,6 +238,9 @@ private:
     void endReport(ReportEnd end);
     QList<ListEntry> entries(const QStringList &names, bool groups);
 
+    // Stale write leftovers removed, a lost file restored from its backup,
+    // and the operator told when the file cannot be used.
+    void prepareLangFile();
     void onFrame(QByteArrayView frame);
     void onConnectionDropped();
     void onLinkFailure(LinkFailure failure);
@@ -242,6 +248,8 @@ private:
     void onNotice(QByteArrayView frame);
     void onLists(QByteArrayView frame);
     void onCanned(QByteArrayView frame);
+    void storeCanned(const std::optional<ListSet> &set, const QStringList &texts,
+                     ListUpdateMode mode);
     void onReport(QByteArrayView frame);
     void onCloseGrant(QByteArrayView frame);
     void onRegistration(QByteArrayView frame);
@@ -272,6 +280,7 @@ private:
     std::unique_ptr<PageSender> m_pageSender;
     std::unique_ptr<RegistrationFlow> m_registrationFlow;
     ReportBrowser *m_reportBrowser;
+    StoreRetry *m_storeRetry;
     RegistrationSource m_registrationSource;
     ChainLimiter m_chainLimiter;
     std::unique_ptr<QLockFile> m_directoryLock;
@@ -280,6 +289,8 @@ private:
     // Rows of the report answer so far, and whether it was cut at the limit.
     qsizetype m_reportRows = 0;
     bool m_reportCut = false;
+    // The lists of an exchange whose canned texts have not come yet.
+    std::optional<ListSet> m_pendingLists;
     // Frame O has been sent: only then does an o "1" close the window.
     bool m_closePending = false;
     // The type of the request whose connection is open; 0 when none.

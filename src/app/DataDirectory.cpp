@@ -110,13 +110,21 @@ void DataDirectory::create() const
             m_path, QString::fromLocal8Bit(error.message())));
 }
 
+QString DataDirectory::writeProblem(const QString &path)
+{
+    if (!QFileInfo(path).isDir())
+        return u"it is not a directory"_s;
+    // A real write answers for permissions, read-only mounts and ACLs alike.
+    QTemporaryFile probe(QDir(path).filePath(u".write-check-XXXXXX"_s));
+    return probe.open() ? QString() : probe.errorString();
+}
+
 void DataDirectory::checkWritable() const
 {
-    // A real write answers for permissions, read-only mounts and ACLs alike.
-    QTemporaryFile probe(QDir(m_path).filePath(u".write-check-XXXXXX"_s));
-    if (!probe.open())
+    const QString problem = writeProblem(m_path);
+    if (!problem.isEmpty())
         throw DataDirectoryError(
-            u"Cannot write in the data directory %1: %2."_s.arg(m_path, probe.errorString()));
+            u"Cannot write in the data directory %1: %2."_s.arg(m_path, problem));
 }
 
 void DataDirectory::copyIn(const QString &name, const QString &source) const

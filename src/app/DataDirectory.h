@@ -35,6 +35,9 @@ public:
     static std::optional<DataDirectory> fromCommandLine(const QCommandLineParser &parser);
     // The operator's own data directory (QStandardPaths::AppDataLocation).
     static DataDirectory perUser();
+    // Why no file can be created in `path` (the system's reason), or empty
+    // when one can.
+    static QString writeProblem(const QString &path);
 
     // `path` relative to the current directory, or absolute.
     explicit DataDirectory(const QString &path);

@@ -1,11 +1,12 @@
 #include "lang/LangDocument.h"
 
+#include "lang/Windows1252.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QStringDecoder>
 #include <QStringView>
-
-#include <algorithm>
 
 namespace {
 
@@ -35,9 +36,15 @@ QStringView trimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// Names are compared, and looked up, by their case-folded form.
+QString nameKey(QStringView name)
+{
+    return name.toString().toCaseFolded();
+}
+
 bool sameName(QStringView a, QStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return nameKey(a) == nameKey(b);
 }
 
 QString cutValue(QStringView value)
@@ -68,17 +75,34 @@ struct LineMeaning {
     QString value;
 };
 
+using Encoding = LangDocument::Encoding;
+
 // A line's text. A byte order mark at its start is a character of the line
 // (a key may begin with U+FEFF); only the file's first bytes can be its mark.
-QString decodeLine(const QByteArray &content)
+QString decodeLine(const QByteArray &content, Encoding encoding)
 {
+    if (encoding == Encoding::Windows1252)
+        return Windows1252::decode(content);
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     return decoder(content);
 }
 
-LineMeaning meaningOf(const Line &line)
+QByteArray encodeText(QStringView text, Encoding encoding)
 {
-    const QString text = decodeLine(line.content);
+    return encoding == Encoding::Windows1252 ? Windows1252::encode(text) : text.toUtf8();
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(bytes);
+    Q_UNUSED(text)
+    return !decoder.hasError();
+}
+
+LineMeaning meaningOf(const Line &line, Encoding encoding)
+{
+    const QString text = decodeLine(line.content, encoding);
     const QStringView body = trimBlanks(text);
     if (body.isEmpty() || body.startsWith(u';'))
         return {};
@@ -100,11 +124,13 @@ struct LangText {
     QByteArray prefix;
     QList<Line> lines;
     QByteArray newLine = CrLf;
+    Encoding encoding = Encoding::Utf8;
 };
 
-LangText splitLines(QByteArray bytes)
+LangText splitLines(QByteArray bytes, Encoding encoding)
 {
     LangText text;
+    text.encoding = encoding;
     if (bytes.startsWith(Bom)) {
         text.prefix = Bom;
         bytes.remove(0, Bom.size());
@@ -155,7 +181,7 @@ SectionPlace findEntry(const LangText &text, QStringView section, QStringView ke
 {
     SectionPlace place;
     for (qsizetype i = 0; i < text.lines.size(); ++i) {
-        const LineMeaning meaning = meaningOf(text.lines[i]);
+        const LineMeaning meaning = meaningOf(text.lines[i], text.encoding);
         if (meaning.kind == LineKind::Section) {
             if (place.header >= 0)
                 break;
@@ -171,26 +197,30 @@ SectionPlace findEntry(const LangText &text, QStringView section, QStringView ke
 }
 
 // A section or key that the file could not give back as written: it would be
-// read as another line kind or would break the line structure.
-bool isStorable(QStringView section, QStringView key)
+// read as another line kind, would break the line structure, or has a
+// character the file's encoding cannot hold.
+bool isStorable(QStringView section, QStringView key, Encoding encoding)
 {
     const auto hasLineBreak = [](QStringView text) {
         return text.contains(u'\r') || text.contains(u'\n');
     };
+    const auto encodable = [encoding](QStringView text) {
+        return encoding != Encoding::Windows1252 || Windows1252::canEncode(text);
+    };
     return !section.isEmpty() && !key.isEmpty() && !hasLineBreak(section) && !hasLineBreak(key) &&
            !section.contains(u']') && !key.contains(u'=') && !key.startsWith(u'[') &&
-           !key.startsWith(u';');
+           !key.startsWith(u';') && encodable(section) && encodable(key);
 }
 
 // A value is one line: a line break in it would end the entry and start a
 // line of its own, so each one becomes a blank.
-QByteArray oneLine(const QString &value)
+QByteArray oneLine(const QString &value, Encoding encoding)
 {
     QString text = value;
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
-    return text.toUtf8();
+    return encodeText(text, encoding);
 }
 
 // A line that others will follow needs a full line end: without one, or
@@ -217,7 +247,7 @@ void setEntry(LangText &text, QStringView section, QStringView key, const QByteA
         line.content = line.content.first(line.content.indexOf('=') + 1) + value;
         return;
     }
-    const QByteArray entry = key.toUtf8() + '=' + value;
+    const QByteArray entry = encodeText(key, text.encoding) + '=' + value;
     if (place.header >= 0) {
         const qsizetype after = place.lastEntry >= 0 ? place.lastEntry : place.header;
         ensureTerminated(text, after);
@@ -225,7 +255,7 @@ void setEntry(LangText &text, QStringView section, QStringView key, const QByteA
         return;
     }
     ensureTerminated(text, text.lines.size() - 1);
-    text.lines.append({'[' + section.toUtf8() + ']', text.newLine});
+    text.lines.append({'[' + encodeText(section, text.encoding) + ']', text.newLine});
     text.lines.append({entry, text.newLine});
 }
 
@@ -233,53 +263,68 @@ void setEntry(LangText &text, QStringView section, QStringView key, const QByteA
 
 LangDocument::LangDocument(QByteArray bytes)
     : m_bytes(std::move(bytes))
+    , m_encoding(
+          isValidUtf8(QByteArrayView(m_bytes).sliced(m_bytes.startsWith(Bom) ? Bom.size() : 0))
+              ? Encoding::Utf8
+              : Encoding::Windows1252)
 {
+    buildIndex();
+}
+
+void LangDocument::buildIndex()
+{
+    // Only the first section of a name is ever read, and in it the first
+    // entry of each key; entries keep their text order.
+    m_entries.clear();
+    m_index.clear();
+    const LangText text = splitLines(m_bytes, m_encoding);
+    QString sectionKey;
+    QString sectionName;
+    bool reading = false;
+    for (const Line &line : text.lines) {
+        const LineMeaning meaning = meaningOf(line, m_encoding);
+        if (meaning.kind == LineKind::Section) {
+            sectionKey = nameKey(meaning.name);
+            sectionName = meaning.name;
+            reading = !m_index.contains(sectionKey);
+            if (reading)
+                m_index.insert(sectionKey, {});
+        } else if (meaning.kind == LineKind::Entry && reading) {
+            QHash<QString, qsizetype> &section = m_index[sectionKey];
+            const QString key = nameKey(meaning.name);
+            if (section.contains(key))
+                continue;
+            section.insert(key, m_entries.size());
+            m_entries.append({sectionName, meaning.name, cutValue(meaning.value)});
+        }
+    }
 }
 
 std::optional<QString> LangDocument::value(const QString &section, const QString &key) const
 {
-    const LangText text = splitLines(m_bytes);
-    const SectionPlace place = findEntry(text, trimBlanks(section), trimBlanks(key));
-    if (place.entry < 0)
+    const auto found = m_index.constFind(nameKey(trimBlanks(section)));
+    if (found == m_index.cend())
         return std::nullopt;
-    return cutValue(meaningOf(text.lines[place.entry]).value);
+    const auto entry = found->constFind(nameKey(trimBlanks(key)));
+    if (entry == found->cend())
+        return std::nullopt;
+    return m_entries.at(*entry).value;
 }
 
 QList<LangDocument::Entry> LangDocument::entries() const
 {
-    QList<Entry> result;
-    const LangText text = splitLines(m_bytes);
-    QStringList seenSections;
-    bool inFirstOfItsName = false;
-    qsizetype sectionStart = 0;
-    QString section;
-    for (const Line &line : text.lines) {
-        const LineMeaning meaning = meaningOf(line);
-        if (meaning.kind == LineKind::Section) {
-            // Only the first section of a name is ever read.
-            inFirstOfItsName = !seenSections.contains(meaning.name, Qt::CaseInsensitive);
-            seenSections.append(meaning.name);
-            section = meaning.name;
-            sectionStart = result.size();
-        } else if (meaning.kind == LineKind::Entry && inFirstOfItsName) {
-            const bool seen = std::any_of(
-                result.cbegin() + sectionStart, result.cend(),
-                [&meaning](const Entry &entry) { return sameName(entry.key, meaning.name); });
-            if (!seen)
-                result.append({section, meaning.name, cutValue(meaning.value)});
-        }
-    }
-    return result;
+    return m_entries;
 }
 
 bool LangDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
     const QStringView sectionName = trimBlanks(section);
     const QStringView keyName = trimBlanks(key);
-    if (!isStorable(sectionName, keyName))
+    if (!isStorable(sectionName, keyName, m_encoding))
         return false;
-    LangText text = splitLines(m_bytes);
-    setEntry(text, sectionName, keyName, oneLine(value));
+    LangText text = splitLines(m_bytes, m_encoding);
+    setEntry(text, sectionName, keyName, oneLine(value, m_encoding));
     m_bytes = joinLines(text);
+    buildIndex();
     return true;
 }

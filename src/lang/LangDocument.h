@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -9,10 +10,14 @@
 // The text of a language file, read and changed in memory: sections of
 // "key=value" entries. Names match without regard to case; blanks and tabs
 // around names and values are dropped; values are cut to 2047 characters.
-// A change rewrites only the line it concerns and keeps the byte order mark
-// and line end style the text came with.
+// A change rewrites only the line it concerns and keeps the byte order mark,
+// the line end style and the encoding the text came with: UTF-8 when the
+// bytes are valid UTF-8, otherwise Windows-1252 (files of the older platform).
+// Read once: lookups use an index, not the text.
 class LangDocument final {
 public:
+    enum class Encoding { Utf8, Windows1252 };
+
     struct Entry {
         QString section;
         QString key;
@@ -28,13 +33,21 @@ public:
     // the first entry of each key in it, in text order.
     QList<Entry> entries() const;
     // Replaces the entry where it stands, appends it to its section, or
-    // appends the section. A value is one line: line breaks become blanks.
-    // False, changing nothing, for a section or key that could not be read
-    // back as written.
+    // appends the section. A value is one line: line breaks become blanks;
+    // in a Windows-1252 text a character it cannot hold becomes "?". False,
+    // changing nothing, for a section or key that could not be read back as
+    // written.
     bool setValue(const QString &section, const QString &key, const QString &value);
 
     const QByteArray &bytes() const { return m_bytes; }
+    Encoding encoding() const { return m_encoding; }
 
 private:
+    void buildIndex();
+
     QByteArray m_bytes;
+    Encoding m_encoding;
+    QList<Entry> m_entries;
+    // Case-folded section name -> case-folded key -> index in m_entries.
+    QHash<QString, QHash<QString, qsizetype>> m_index;
 };

@@ -1,44 +1,76 @@
 #include "lang/LangFile.h"
 
-#include "lang/LangDocument.h"
-
 #include <QByteArray>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
-#include <optional>
+#include <algorithm>
 
-namespace {
-
-std::optional<QByteArray> readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-} // namespace
+using namespace Qt::StringLiterals;
 
 LangFile::LangFile(const QString &path)
     : m_path(path)
 {
 }
 
+namespace {
+
+// File times move in coarse steps: a file changed within this span of the
+// moment it was read may change again without a new time, so it is read
+// afresh until it has been still that long.
+constexpr qint64 SettleNs = 1'000'000'000;
+
+qint64 wallClockNs()
+{
+    return QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+}
+
+bool settled(const BoundedFile::Stamp &stamp, qint64 readAtNs)
+{
+    return readAtNs - std::max(stamp.modifiedNs, stamp.changedNs) > SettleNs;
+}
+
+} // namespace
+
+const LangDocument &LangFile::document() const
+{
+    // One stat per read; the text is read again only when the file changed.
+    const BoundedFile::Stamp now = BoundedFile::stampOf(m_path);
+    if (m_loaded && now == m_stamp && settled(m_stamp, m_readAtNs))
+        return m_document;
+    m_readAtNs = wallClockNs();
+    const BoundedFile::Content content = BoundedFile::read(m_path);
+    m_document = LangDocument(content.bytes.value_or(QByteArray()));
+    m_problem = content.problem;
+    m_stamp = content.bytes ? content.stamp : now;
+    m_loaded = true;
+    return m_document;
+}
+
 QString LangFile::ReadLangValue(const QString &section, const QString &key,
                                 const QString &defaultValue) const
 {
-    const std::optional<QByteArray> bytes = readBytes(m_path);
-    if (!bytes)
-        return defaultValue;
-    return LangDocument(*bytes).value(section, key).value_or(defaultValue);
+    return document().value(section, key).value_or(defaultValue);
 }
 
 QList<LangFile::Entry> LangFile::entries() const
 {
-    const std::optional<QByteArray> bytes = readBytes(m_path);
-    return bytes ? LangDocument(*bytes).entries() : QList<Entry>();
+    return document().entries();
+}
+
+QString LangFile::problem() const
+{
+    document();
+    return m_problem;
+}
+
+LangDocument::Encoding LangFile::encoding() const
+{
+    return document().encoding();
 }
 
 void LangFile::WriteLangValue(const QString &section, const QString &key,
@@ -48,20 +80,53 @@ void LangFile::WriteLangValue(const QString &section, const QString &key,
     // A read-only language file is the operator's protection: refuse before
     // anything is written rather than rely on a rename over it failing.
     const QFileInfo info(m_path);
-    QByteArray bytes;
-    if (info.exists()) {
-        if (!info.isWritable())
-            throw failure;
-        const std::optional<QByteArray> current = readBytes(m_path);
-        if (!current)
-            throw failure;
-        bytes = *current;
-    }
-    LangDocument document(bytes);
-    if (!document.setValue(section, key, value))
+    if (info.exists() && !info.isWritable())
         throw failure;
-    const QByteArray &content = document.bytes();
+    // Never written over a file that could not be read: its texts would be lost.
+    LangDocument changed = document();
+    if (!m_problem.isEmpty() || !changed.setValue(section, key, value))
+        throw failure;
+    const QByteArray &content = changed.bytes();
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         throw failure;
+    m_document = std::move(changed);
+    m_stamp = BoundedFile::stampOf(m_path);
+    m_readAtNs = wallClockNs();
+}
+
+QString LangFile::backupPath() const
+{
+    const QFileInfo info(m_path);
+    return info.dir().filePath(info.completeBaseName() + u'.' + BackupSuffix);
+}
+
+bool LangFile::restoreFromBackup() const
+{
+    const QFileInfo info(m_path);
+    if (info.exists() || info.isSymLink() || !QFileInfo(backupPath()).isFile())
+        return false;
+    const BoundedFile::Content backup = BoundedFile::read(backupPath());
+    QSaveFile file(m_path);
+    if (!backup.bytes || !file.open(QIODevice::WriteOnly) ||
+        file.write(*backup.bytes) != backup.bytes->size() || !file.commit())
+        throw LangFileError(QStringLiteral("Unable to write to ") + m_path);
+    return true;
+}
+
+void LangFile::removeStaleTemporaries() const
+{
+    // QSaveFile writes beside the file, under its name and six more characters.
+    const QFileInfo info(m_path);
+    const QRegularExpression temporary(u"^"_s + QRegularExpression::escape(info.fileName()) +
+                                       u"\\.[A-Za-z0-9]{6}$"_s);
+    const QDir dir = info.dir();
+    // A suffix of small letters only is more likely a word the operator chose
+    // ("Language.ini.backup") than a random one: such files are left alone.
+    const QRegularExpression word(u"\\.[a-z]{6}$"_s);
+    for (const QString &name :
+         dir.entryList({info.fileName() + u".*"_s}, QDir::Files | QDir::Hidden)) {
+        if (temporary.match(name).hasMatch() && !word.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+    }
 }

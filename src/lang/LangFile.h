@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/BoundedFile.h"
 #include "lang/LangDocument.h"
 #include "base/OperatorError.h"
 
@@ -14,11 +15,14 @@ public:
 };
 
 // The sections-and-entries text file that holds the UI texts of every
-// language (Language.ini). Nothing is cached: every read sees the file as it
-// is on disk, every write goes straight through.
+// language (Language.ini). Read once into a document and read again only
+// when the file changes on disk; every write goes straight through and
+// updates the document. A file that cannot be used (not a regular file, too
+// large, unreadable) reads as empty, so every text is its default.
 class LangFile final {
 public:
     static inline const QString FileName = QStringLiteral("Language.ini");
+    static inline const QString BackupSuffix = QStringLiteral("bak");
 
     explicit LangFile(const QString &path);
     const QString &path() const { return m_path; }
@@ -34,7 +38,8 @@ public:
     QList<Entry> entries() const;
 
     // Replaces the entry where it stands, appends it to its section, or
-    // appends the section; creates a missing file. Throws LangFileError.
+    // appends the section, in the file's own encoding; creates a missing
+    // file. Throws LangFileError.
     void WriteLangValue(const QString &section, const QString &key, const QString &value) const;
 
     // A text of the current language: ReadLangValue(language, key, defaultValue).
@@ -44,6 +49,26 @@ public:
         return ReadLangValue(language, key, defaultValue);
     }
 
+    // Why the file as it now is cannot be used, or empty (a missing file is
+    // no problem: every text has its default).
+    QString problem() const;
+    LangDocument::Encoding encoding() const;
+
+    // The backup beside the file: Language.bak for Language.ini.
+    QString backupPath() const;
+    // A missing file with its backup beside it is copied back from the
+    // backup. True when it was; throws LangFileError when it could not be.
+    bool restoreFromBackup() const;
+    // Leftovers of a write that was killed before it replaced the file.
+    void removeStaleTemporaries() const;
+
 private:
+    const LangDocument &document() const;
+
     QString m_path;
+    mutable LangDocument m_document;
+    mutable BoundedFile::Stamp m_stamp;
+    mutable QString m_problem;
+    mutable qint64 m_readAtNs = 0;
+    mutable bool m_loaded = false;
 };

@@ -65,6 +65,20 @@ inline constexpr Message Msg25{u"Msg25",
 inline constexpr Message Msg26{u"Msg26", u"The report is incomplete: only %1 rows arrived."};
 // %1: the working directory.
 inline constexpr Message Msg28{u"Msg28", u"The directory %1 is in use by another running client."};
+// %1: the number of rows kept.
+inline constexpr Message Msg40{u"Msg40", u"The report is malformed: the server started it again "
+                                         u"after %1 rows. The rows that arrived are kept."};
+// %1: the language file's path, %2: why it cannot be used.
+inline constexpr Message Msg41{u"Msg41", u"The language file %1 cannot be used: %2. The English "
+                                         u"texts are shown."};
+// %1: the language file's path, %2: its backup's.
+inline constexpr Message Msg42{u"Msg42",
+                               u"The language file %1 was missing and has been restored from %2."};
+// %1: the working directory, %2: why it cannot be used.
+inline constexpr Message Msg43{u"Msg43", u"The directory %1 cannot be used: %2"};
+// %1: the length of the server address.
+inline constexpr Message Msg44{u"Msg44", u"The server address is too long (%1 characters; at most "
+                                         u"255). Nothing was sent."};
 
 // The link state panel of the status bar.
 inline constexpr Message Msg29{u"Msg29", u"Idle"};
@@ -91,6 +105,7 @@ inline constexpr std::array All{Msg01, Msg02, Msg03, Msg04, Msg05, Msg06, Msg07,
                                 Msg09, Msg10, Msg11, Msg12, Msg13, Msg14, Msg15, Msg16,
                                 Msg17, Msg18, Msg19, Msg20, Msg21, Msg22, Msg23, Msg24,
                                 Msg25, Msg26, Msg27, Msg28, Msg29, Msg30, Msg31, Msg32,
-                                Msg33, Msg34, Msg35, Msg36, Msg37, Msg38, Msg39, Msg62};
+                                Msg33, Msg34, Msg35, Msg36, Msg37, Msg38, Msg39, Msg40,
+                                Msg41, Msg42, Msg43, Msg44, Msg62};
 
 } // namespace Messages

@@ -1,9 +1,11 @@
 #include "lang/UiTextEditor.h"
 
+#include "lang/BoundedFile.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageState.h"
 #include "lang/LanguageView.h"
 #include "lang/Languages.h"
+#include "lang/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,15 +18,26 @@ namespace {
 
 const QByteArray EmptyText = QByteArrayLiteral("        ");
 
+// The bytes of a file the editor reads, nothing when it is missing; a file
+// that is there but cannot be used is refused with the reason.
 std::optional<QByteArray> readBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    BoundedFile::Content content = BoundedFile::read(path);
+    if (!content.bytes && !content.problem.isEmpty())
+        throw LangFileError(u"The file %1 cannot be used: %2."_s.arg(path, content.problem));
+    return std::move(content.bytes);
+}
+
+QString decodeText(QByteArrayView bytes, LangDocument::Encoding encoding)
+{
+    return encoding == LangDocument::Encoding::Windows1252 ? Windows1252::decode(bytes)
+                                                           : QString::fromUtf8(bytes);
+}
+
+QByteArray encodeText(const QString &text, LangDocument::Encoding encoding)
+{
+    return encoding == LangDocument::Encoding::Windows1252 ? Windows1252::encode(text)
+                                                           : text.toUtf8();
 }
 
 // A whole new file in place of the old, or the old one untouched.
@@ -89,21 +102,23 @@ void UiTextEditor::store(const QString &language, const QList<TextRow> &rows) co
 
 QStringList UiTextEditor::splitLangText(const QByteArray &content)
 {
+    // One encoding for the whole file, as for the language file.
+    const LangDocument::Encoding encoding = LangDocument(content).encoding();
     QStringList texts;
     for (const QByteArray &piece : content.split('\n')) {
         for (const QByteArray &line : piece.split('\r')) {
             if (!line.isEmpty())
-                texts.append(QString::fromUtf8(line));
+                texts.append(decodeText(line, encoding));
         }
     }
     return texts;
 }
 
-QByteArray UiTextEditor::joinLangText(const QStringList &texts)
+QByteArray UiTextEditor::joinLangText(const QStringList &texts, LangDocument::Encoding encoding)
 {
     QByteArray content;
     for (const QString &text : texts)
-        content += (text.isEmpty() ? EmptyText : text.toUtf8() + '\t') + "\r\n";
+        content += (text.isEmpty() ? EmptyText : encodeText(text, encoding) + '\t') + "\r\n";
     return content;
 }
 
@@ -139,7 +154,7 @@ void UiTextEditor::saveLangFile(const QString &path, const QStringList &texts) c
         if (QFileInfo(kept).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
             QFile::rename(path, kept);
     }
-    if (!writeWhole(path, joinLangText(texts)))
+    if (!writeWhole(path, joinLangText(texts, m_file.encoding())))
         throw unableToWrite(path);
 }
 
@@ -149,15 +164,19 @@ bool UiTextEditor::loadDefault() const
     if (!pristine)
         return false;
 
+    // The language file stays in place until the new one replaces it whole:
+    // a kill at any moment leaves the old file or the new, never none.
     const QString languagePath = m_file.path();
-    const QString backup = startupPath(QFileInfo(languagePath).completeBaseName() + u".bak"_s);
-    // Fails when a backup is there already: the first one is kept.
-    const bool movedAside = QFile::rename(languagePath, backup);
-    if (!writeWhole(languagePath, *pristine)) {
-        if (movedAside)
-            QFile::rename(backup, languagePath);
-        throw unableToWrite(languagePath);
+    const QString backup =
+        startupPath(QFileInfo(languagePath).completeBaseName() + u'.' + LangFile::BackupSuffix);
+    if (!QFileInfo::exists(backup)) {
+        // The first backup is kept; a file that cannot be read has nothing to keep.
+        const BoundedFile::Content current = BoundedFile::read(languagePath);
+        if (current.bytes && !writeWhole(backup, *current.bytes))
+            throw unableToWrite(backup);
     }
+    if (!writeWhole(languagePath, *pristine))
+        throw unableToWrite(languagePath);
 
     m_state.CurrentLanguage = m_file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
     if (Languages::find(m_state.CurrentLanguage))

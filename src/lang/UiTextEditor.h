@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LangDocument.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -58,11 +60,16 @@ public:
     void store(const QString &language, const QList<TextRow> &rows) const;
 
     // The texts of a .lang file's content: split at every CR and LF, empty
-    // pieces dropped; a text keeps its trailing tab or its eight blanks.
+    // pieces dropped; a text keeps its trailing tab or its eight blanks. The
+    // content is UTF-8 when it is valid UTF-8, otherwise Windows-1252.
     static QStringList splitLangText(const QByteArray &content);
-    // One line per text: the text, a tab and CR LF; an empty text as eight blanks and CR LF.
-    static QByteArray joinLangText(const QStringList &texts);
-    // The texts of a .lang file, or nothing when it cannot be read.
+    // One line per text: the text, a tab and CR LF; an empty text as eight
+    // blanks and CR LF; in the language file's encoding.
+    static QByteArray joinLangText(const QStringList &texts,
+                                   LangDocument::Encoding encoding = LangDocument::Encoding::Utf8);
+    // The texts of a .lang file, or nothing when it is missing. Throws
+    // LangFileError, naming the path and the reason, for a file that is there
+    // but cannot be used (not a regular file, larger than 4 MiB, unreadable).
     static std::optional<QStringList> readLangFile(const QString &path);
     // The rows after a Load: as many as there are texts, each text in place
     // of the row's current one; new rows have no key yet.
@@ -74,12 +81,12 @@ public:
     // (left in place when that fails). Throws LangFileError.
     void saveLangFile(const QString &path, const QStringList &texts) const;
 
-    // Restores the language file from DefLang.dat: the language file is kept
-    // once as Language.bak (an older backup is never replaced), the stored
-    // language becomes the current one, its menu item is checked and the main
-    // window re-captioned. False, with nothing changed, when DefLang.dat
-    // cannot be read; throws LangFileError when the language file cannot be
-    // written, after putting it back.
+    // Restores the language file from DefLang.dat: the language file is
+    // copied once to Language.bak (an older backup is never replaced), then
+    // replaced whole; the stored language becomes the current one, its menu
+    // item is checked and the main window re-captioned. False, with nothing
+    // changed, when DefLang.dat is missing; throws LangFileError when it
+    // cannot be used or a file cannot be written.
     bool loadDefault() const;
 
 private:

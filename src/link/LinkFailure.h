@@ -7,4 +7,5 @@ enum class LinkFailure {
     Receive, // reading the answer failed
     Connect, // the connection could not be made
     Lookup,  // the server's name could not be resolved
+    Address, // the server's address is longer than any host name may be
 };

@@ -20,6 +20,7 @@ ServerLink::ServerLink(FrameBuffer &buffer, const ServerEndpoint &endpoint, QObj
     , m_socket(new QTcpSocket(this))
 {
     m_socket->setObjectName(u"ClientSocket"_s);
+    m_socket->setReadBufferSize(ReadBufferBytes);
     connect(m_socket, &QTcpSocket::connected, this, &ServerLink::ClientSocketConnect);
     connect(m_socket, &QTcpSocket::readyRead, this, &ServerLink::ClientSocketRead);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &ServerLink::ClientSocketError);
@@ -45,6 +46,12 @@ void ServerLink::SendFrame()
                         : '\0';
     if (m_endpoint.CurrentServerIP.isEmpty())
         return;
+    if (m_endpoint.CurrentServerIP.size() > MaxAddressLength) {
+        qCDebug(lcLink) << "an address of" << m_endpoint.CurrentServerIP.size()
+                        << "characters - nothing sent";
+        Q_EMIT failed(LinkFailure::Address);
+        return;
+    }
     const std::optional<quint16> port = m_endpoint.port();
     if (!port) {
         qCDebug(lcLink) << "no valid port" << m_endpoint.CurrentServerPort << "- nothing sent";
@@ -78,7 +85,10 @@ void ServerLink::ClientSocketConnect()
 
 void ServerLink::ClientSocketRead()
 {
-    readOneTurn();
+    // With a bounded socket buffer every read makes room for more, and so
+    // another readyRead: a turn already due does the reading, one per turn.
+    if (!m_readScheduled)
+        readOneTurn();
 }
 
 void ServerLink::readOneTurn()

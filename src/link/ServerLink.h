@@ -24,13 +24,20 @@ class ServerLink final : public QObject {
 public:
     // The most a connection may hold before a frame is complete: the frame buffer.
     static constexpr int MaxHeldBytes = sizeof(FrameBuffer::SendBuffer);
+    // What the socket itself may hold unread: a few frames' worth. Once it
+    // is full the kernel's flow control slows the server down, so a server
+    // that never stops sending cannot make the client grow.
+    static constexpr qint64 ReadBufferBytes = 4 * FrameBuffer::SendBufferSize;
+    // The longest host name there can be.
+    static constexpr qsizetype MaxAddressLength = 255;
 
     ServerLink(FrameBuffer &buffer, const ServerEndpoint &endpoint, QObject *parent = nullptr);
     ~ServerLink() override;
     Q_DISABLE_COPY_MOVE(ServerLink)
 
     // Drops any open connection and sends SendBuffer's first SendLength bytes
-    // on a new one. Without an address or a valid port nothing is sent.
+    // on a new one. Without an address or a valid port nothing is sent; an
+    // address too long to be one fails at once.
     void SendFrame();
     // Drops the current connection, and with it any answer still due on it.
     void dropConnection();

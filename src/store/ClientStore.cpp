@@ -79,7 +79,11 @@ std::optional<QString> ClientStore::listVersionForSettings()
 
 void ClientStore::setListVersion(const QString &version)
 {
-    RunSql(m_query3, Statements::UpdateVersion, {version});
+    // An update alone would store nothing in a table without its row.
+    Transaction transaction(m_connection.name());
+    RunSql(m_query3, Statements::DeleteVersion);
+    RunSql(m_query3, Statements::InsertVersion, {version});
+    transaction.commit();
 }
 
 void ClientStore::replaceTable(const QString &deleteStatement, const QString &selectStatement,
@@ -123,6 +127,17 @@ void ClientStore::replaceLists(const QString &version, const QList<ListRecord> &
     replaceRecipients(recipients);
     if (groups)
         replaceGroups(*groups);
+    transaction.commit();
+}
+
+void ClientStore::replaceListSet(const ListSet &set)
+{
+    Transaction transaction(m_connection.name());
+    replaceRecipients(set.recipients);
+    if (set.groups)
+        replaceGroups(*set.groups);
+    replaceCanned(set.canned);
+    setListVersion(set.version);
     transaction.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/ClientIdRow.h"
 #include "store/DatabaseConnection.h"
+#include "store/ListSet.h"
 #include "store/QueryObject.h"
 #include "store/ReportRows.h"
 #include "store/Transaction.h"
@@ -42,7 +43,8 @@ public:
     void replaceRegistration(const ClientIdRow &registration);
 
     // List version: the first three characters of version_num, read afresh
-    // each time; empty when the table has no row.
+    // each time; empty when the table has no row. Setting it gives the table
+    // its one row, whatever it held.
     QString listVersion();
     std::optional<QString> listVersionForSettings();
     void setListVersion(const QString &version);
@@ -55,6 +57,10 @@ public:
     // kill in between leaves the old set whole. Groups only when given.
     void replaceLists(const QString &version, const QList<ListRecord> &recipients,
                       const std::optional<QList<ListRecord>> &groups);
+    // A whole exchange: lists, canned texts and, last, the version, in one
+    // transaction. A kill before its end leaves the old version, so the next
+    // sign-on asks for the lists again.
+    void replaceListSet(const ListSet &set);
 
     // The pick lists of the send panel.
     QStringList recipientNames();

@@ -38,6 +38,9 @@ DatabaseConnection::DatabaseConnection(const QString &filePath)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(filePath);
+    // The window thread waits this long at most for a file another program
+    // holds locked; what could not be stored is tried again later.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
 }
 
 DatabaseConnection::~DatabaseConnection()
@@ -51,7 +54,13 @@ DatabaseConnection::~DatabaseConnection()
 
 void DatabaseConnection::open()
 {
-    const bool fresh = !QFileInfo::exists(m_filePath);
+    const QFileInfo file(m_filePath);
+    // SQLite's own answer for a directory names no reason the operator can use.
+    if (file.exists() && !file.isFile())
+        throw DatabaseError(
+            QStringLiteral("The database file %1 cannot be opened: it is not a regular file.")
+                .arg(m_filePath));
+    const bool fresh = !file.exists();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.open())
         throw DatabaseError(QStringLiteral("The database file %1 cannot be opened: %2")

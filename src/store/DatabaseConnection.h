@@ -7,6 +7,9 @@
 // not a database, or lacks a table or column, is reported and left untouched.
 class DatabaseConnection final {
 public:
+    // The longest wait for a lock another program holds.
+    static constexpr int BusyTimeoutMs = 250;
+
     explicit DatabaseConnection(const QString &filePath);
     ~DatabaseConnection();
     Q_DISABLE_COPY_MOVE(DatabaseConnection)

@@ -37,7 +37,7 @@ NativeInsert::~NativeInsert()
 
 void NativeInsert::fail() const
 {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DatabaseError::fromCode(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 qint64 NativeInsert::lastInsertRowId() const

@@ -17,7 +17,7 @@ namespace {
 [[noreturn]] void fail(const QSqlQuery &query)
 {
     qCDebug(lcStore).noquote() << "statement:" << query.lastQuery();
-    throw DatabaseError(query.lastError().text());
+    throw DatabaseError::fromSql(query.lastError());
 }
 
 // Orders report values: nulls first, numbers by value, everything else as text.

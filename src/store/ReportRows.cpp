@@ -22,7 +22,7 @@ constexpr int CachedBlocks = 64;
 
 [[noreturn]] void fail(const QSqlError &error)
 {
-    throw DatabaseError(error.text());
+    throw DatabaseError::fromSql(error);
 }
 
 QString placeholders(int count)
@@ -108,7 +108,7 @@ void ReportRows::readIds(Column column, bool ascending, bool ordered)
     sqlite3_stmt *query = nullptr;
     if (sqlite3_prepare_v2(db, statement.constData(), int(statement.size()), &query, nullptr) !=
         SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromCode(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(query, sqlite3_finalize);
     const auto dated = [query] {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(query, 1));
@@ -126,7 +126,7 @@ void ReportRows::readIds(Column column, bool ascending, bool ordered)
             ids.append(id);
     }
     if (step != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::fromCode(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     ids.append(undated);
     m_ids = std::move(ids);
     m_open = true;

@@ -15,7 +15,8 @@ inline const QString DeleteClientId = QStringLiteral("DELETE FROM ClientID");
 // List version.
 inline const QString SelectVersion = QStringLiteral("select version_num from Version");
 inline const QString SelectVersionOnSettings = QStringLiteral("select Version_Num from Version");
-inline const QString UpdateVersion = QStringLiteral("UPDATE Version SET version_num=?");
+inline const QString DeleteVersion = QStringLiteral("DELETE FROM Version");
+inline const QString InsertVersion = QStringLiteral("INSERT INTO Version (version_num) VALUES (?)");
 
 // Pick lists.
 inline const QString SelectRecipientsByName =

@@ -29,7 +29,7 @@ void Transaction::run(const QString &statement) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!query.exec(statement))
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError::fromSql(query.lastError());
 }
 
 void Transaction::commit()

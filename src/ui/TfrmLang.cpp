@@ -136,7 +136,13 @@ void TfrmLang::btnLoadClick()
         m_files->openFileName(m_session.workingDirectory(), UiTextEditor::LangFilter);
     if (path.isEmpty())
         return;
-    const std::optional<QStringList> texts = UiTextEditor::readLangFile(path);
+    std::optional<QStringList> texts;
+    try {
+        texts = UiTextEditor::readLangFile(path);
+    } catch (const LangFileError &error) {
+        m_session.showError(error.text());
+        return;
+    }
     bool stored = false;
     if (texts) {
         showRows(UiTextEditor::withLoadedTexts(gridRows(), *texts));
