@@ -120,8 +120,7 @@ constexpr ComponentSpec form1[] = {
     row(u"TEdit", u"edtSender", u"pnlPreMsg", {}, {50, 6, 140, 24}, CourierNew10).withMaxLength(12),
     row(u"TGroupBox", u"GroupBox3", u"GroupBox2", u"Message(Max. 256 characters)", {15, 100, 640, 150}, Arial10Bold),
     row(u"TLabel", u"Label3", u"GroupBox3", u"Chars", {385, 18, 36, 16}, Arial10Bold),
-    // The counter's hint keeps the language file away from its caption.
-    row(u"TLabel", u"lblLength", u"GroupBox3", u"00", {424, 18, 14, 16}, Arial10Bold).withTextColor(White).withBackground(Black).withHint(u"NULL"),
+    row(u"TLabel", u"lblLength", u"GroupBox3", u"00", {424, 18, 14, 16}, Arial10Bold).withTextColor(White).withBackground(Black),
     // The 256-character limit is enforced by the memo's change handler: a
     // plain-text edit has no maximum length of its own.
     row(u"TMemo", u"memMsg", u"GroupBox3", {}, {15, 38, 610, 100}, CourierNew10, Setting::VerticalScrollBar).withMaxLength(256),
