@@ -1,9 +1,12 @@
 // The reader the client uses on every connection, fed a stream cut into
 // reads at points taken from the input: the same frames come out as from the
-// stream uncut, and a frame found complete has the same length however much
-// of what follows it has come.
+// stream uncut (a body a read ends with comes without the closing bytes that
+// follow it), a frame found complete has the same length however much of
+// what follows it has come, and frames without closing bytes, each ending a
+// read, come out as they are.
 #include "FrameStream.h"
 #include "FuzzInput.h"
+#include "link/FrameFormat.h"
 #include "link/ServerFrameReader.h"
 
 #include <QByteArray>
@@ -29,8 +32,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pieces.append(rest.first(std::min(pieceSize, rest.size())));
         rest = rest.sliced(pieces.last().size());
     }
-    const QList<QByteArray> cut = readFrames(pieces);
-    FUZZ_CHECK(cut == whole);
+    const ReadFrames cut = readMarkedFrames(pieces);
+    bool known = true;
+    for (qsizetype i = 0; known && i < std::min(cut.frames.size(), whole.size()); ++i) {
+        if (cut.frames[i] == whole[i])
+            continue;
+        FUZZ_CHECK(cut.atReadEnd[i] && whole[i].startsWith(cut.frames[i]));
+        // Extra bytes before the closing of a body a read ended with, split
+        // over later reads: the client cannot know what they are.
+        known = whole[i].size() == cut.frames[i].size() + FrameFormat::TrailerSize;
+    }
+    if (known)
+        FUZZ_CHECK(cut.frames.size() == whole.size());
+
+    // The bodies of those frames sent without closing bytes, each in a read
+    // of its own: each comes as it is, unless two together read as one frame.
+    QList<QByteArray> bodies;
+    for (const QByteArray &frame : whole) {
+        const std::optional<int> end = ServerFrameReader::completeBodyEnd(frame);
+        if (!end || !ServerFrameReader::bodyEndsAt(QByteArrayView(frame).first(*end)))
+            break;
+        bodies.append(frame.first(*end));
+    }
+    bool separable = true;
+    for (qsizetype i = 0; i + 1 < bodies.size(); ++i)
+        separable = separable && !ServerFrameReader::frameLength(bodies[i] + bodies[i + 1]);
+    if (separable && !bodies.isEmpty())
+        FUZZ_CHECK(readFrames(QList<QByteArrayView>(bodies.cbegin(), bodies.cend())) == bodies);
 
     qsizetype offset = 0;
     for (const QByteArray &frame : whole) {
