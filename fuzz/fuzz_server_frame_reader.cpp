@@ -1,8 +1,10 @@
 // The reader the client uses on every connection, two ways.
 //
 // On the input as a stream, cut into reads at points taken from the input:
-// the same frames come out as from the stream uncut, and a frame found
-// complete has the same length however much of what follows it has come.
+// the same frames come out as from the stream uncut (a body a read ends with
+// comes without the closing bytes that follow it), a frame found complete
+// has the same length however much of what follows it has come, and frames
+// without closing bytes, each ending a read, come out as they are.
 //
 // With an oracle: the input read as a script of server frames, each built
 // here from the frame layouts alone (no code shared with the reader), some
@@ -13,6 +15,7 @@
 // same way for every cut.
 #include "FrameStream.h"
 #include "FuzzInput.h"
+#include "wire/FrameFormat.h"
 #include "wire/ServerFrameReader.h"
 
 #include <QByteArray>
@@ -36,10 +39,46 @@ QList<QByteArrayView> cutInto(QByteArrayView stream, const QList<int> &cuts)
     return pieces;
 }
 
+// The frames of a cut stream against those expected: the same, except that
+// a body a read ended with may come without its closing. Past extra bytes
+// before such a closing, split over later reads, the client cannot know
+// what they are, and the comparison stops there.
+void checkCut(const ReadFrames &cut, const QList<QByteArray> &expected)
+{
+    bool known = true;
+    for (qsizetype i = 0; known && i < std::min(cut.frames.size(), expected.size()); ++i) {
+        if (cut.frames[i] == expected[i])
+            continue;
+        FUZZ_CHECK(cut.atReadEnd[i] && expected[i].startsWith(cut.frames[i]));
+        known = expected[i].size() == cut.frames[i].size() + FrameFormat::TrailerSize;
+    }
+    if (known)
+        FUZZ_CHECK(cut.frames.size() == expected.size());
+}
+
+// The bodies of the frames sent without closing bytes, each in a read of its
+// own: each comes as it is, unless two together read as one frame.
+void checkBodiesWithoutClosing(const QList<QByteArray> &whole)
+{
+    QList<QByteArray> bodies;
+    for (const QByteArray &frame : whole) {
+        const std::optional<int> end = ServerFrameReader::completeBodyEnd(frame);
+        if (!end || !ServerFrameReader::bodyEndsAt(QByteArrayView(frame).first(*end)))
+            break;
+        bodies.append(frame.first(*end));
+    }
+    bool separable = true;
+    for (qsizetype i = 0; i + 1 < bodies.size(); ++i)
+        separable = separable && !ServerFrameReader::frameLength(bodies[i] + bodies[i + 1]);
+    if (separable && !bodies.isEmpty())
+        FUZZ_CHECK(readFrames(QList<QByteArrayView>(bodies.cbegin(), bodies.cend())) == bodies);
+}
+
 void checkStream(QByteArrayView stream, const QList<int> &cuts)
 {
     const QList<QByteArray> whole = readFrames({stream});
-    FUZZ_CHECK(readFrames(cutInto(stream, cuts)) == whole);
+    checkCut(readMarkedFrames(cutInto(stream, cuts)), whole);
+    checkBodiesWithoutClosing(whole);
 
     qsizetype offset = 0;
     for (const QByteArray &frame : whole) {
@@ -243,7 +282,7 @@ void checkAgainstScript(FuzzInput input, const QList<int> &cuts)
     Script script(input);
     const QByteArray stream = script.build();
     FUZZ_CHECK(readFrames({stream}) == script.frames());
-    FUZZ_CHECK(readFrames(cutInto(stream, cuts)) == script.frames());
+    checkCut(readMarkedFrames(cutInto(stream, cuts)), script.frames());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/DataDirectoryError.h"
 #include "app/ServerDefaults.h"
 #include "base/Version.h"
+#include "ui/ApplicationIdentity.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
 #include "ui/FirstStart.h"
@@ -109,10 +110,7 @@ QIcon applicationIcon()
 
 int main(int argc, char *argv[])
 {
-    // The name also names the per-user data directory (~/.local/share/quorvel-client).
-    QCoreApplication::setApplicationName(u"quorvel-client"_s);
-    QCoreApplication::setApplicationVersion(Version::Text.toString());
-    QGuiApplication::setDesktopFileName(u"example.quorvel.client"_s);
+    ApplicationIdentity::apply();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"The operator's desktop client of a LAN paging service."_s);

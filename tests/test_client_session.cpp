@@ -1,6 +1,7 @@
 // The session without windows: sign-on and its chain of answers, the
 // requests it sends, and the close flow, against the simulated server.
 #include "RecordingMessenger.h"
+#include "ServerFrameBuilder.h"
 #include "SessionFixture.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
@@ -99,6 +100,44 @@ private Q_SLOTS:
         QVERIFY(m_fix->frames->isEmpty());
         QVERIFY(loaded.isEmpty());
         QVERIFY(session.mayClose());
+    }
+
+    void answersToTheFollowUpAreHandled_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QList<char>>("sent");
+        QTest::addColumn<QString>("message");
+        const QString selectAgain = u"Version update. Please select again!"_s;
+        // clang-format off
+        QTest::newRow("a 2: fetch the lists") << ServerFrameBuilder::listVersionNotice(ClientId, '2')                 << QList<char>{'S', 'P', 'C'} << selectAgain;
+        QTest::newRow("the lists themselves") << ServerFrameBuilder::lists(ClientId, u"017"_s, {{u"0042"_s, u"Zoe"_s}}, {}) << QList<char>{'S', 'C'}      << selectAgain;
+        // clang-format on
+    }
+    void answersToTheFollowUpAreHandled()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QList<char>, sent);
+        QFETCH(QString, message);
+        ClientSession &session = m_fix->start(true);
+        QSignalSpy lists(&session, &ClientSession::listsChanged);
+        m_fix->server->setNextAnswer('S', answer);
+        session.SendFollowUpFrame(u"Item1"_s);
+        QTRY_COMPARE(lists.size(), 1);
+        QCOMPARE(m_fix->receivedTypes(), sent);
+        QCOMPARE(m_fix->messenger.lastText(), message);
+        QCOMPARE(session.store().listVersion(), u"017"_s);
+    }
+
+    void otherAnswersToTheFollowUpAreIgnored()
+    {
+        ClientSession &session = m_fix->start(true);
+        QSignalSpy accepted(&session, &ClientSession::registrationAccepted);
+        m_fix->server->setNextAnswer('S', ServerFrameBuilder::registrationResult(ClientId, '1'));
+        session.SendFollowUpFrame(u"Item1"_s);
+        QTRY_VERIFY(session.state().ReceivedLength > 0); // the answer has been read
+        QVERIFY(accepted.isEmpty());
+        QVERIFY(m_fix->messenger.messages.isEmpty());
+        QCOMPARE(m_fix->receivedTypes(), QList<char>{'S'});
     }
 
     void everyRequestCarriesTheStoredVersion()

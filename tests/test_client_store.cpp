@@ -307,7 +307,7 @@ private Q_SLOTS:
         const QByteArray recipient("Empf\xe4nger");
         const QByteArray message("Caf\xe9 at 9");
         store.startWireReport({{"DESK01", recipient, "2014-01-21 09:05:07", "OK", "plain"},
-                               {"DESK01", "Ann", "21.01.2014 09:06", "OK", message}});
+                               {"DESK01", "Ann", "21 Jan 2014 09:06", "OK", message}});
         store.appendWireReport({{"DESK01", "Bob", "no time", "Failed", "x"}});
         store.finishReport();
         ReportRows &report = store.adoQReport();

@@ -99,6 +99,21 @@ private Q_SLOTS:
         QCOMPARE(m_fix->reportRows(), 85);
     }
 
+    // A server that leaves the closing bytes off and keeps the connection open.
+    void answerWithoutClosingIsTakenAtOnce()
+    {
+        ClientSession &session = m_fix->start(true);
+        QSignalSpy lists(&session, &ClientSession::listsChanged);
+        m_fix->server->setNextAnswer(
+            'R', ServerFrameBuilder::registrationResult(ClientId, '1').chopped(3));
+        m_fix->server->setNextAnswer(
+            'P', ServerFrameBuilder::lists(ClientId, u"017"_s, {}, {}).chopped(3));
+        session.signOn();
+        QTRY_COMPARE(lists.size(), 1);
+        QCOMPARE(m_fix->receivedTypes(), (QList<char>{'R', 'P', 'C'}));
+        QCOMPARE(m_fix->messenger.lastText(), u"Register Success!"_s);
+    }
+
     void answersToOtherRequestsAreIgnored()
     {
         ClientSession &session = m_fix->start(true);

@@ -10,6 +10,7 @@
 #include "lang/LanguageSwitch.h"
 #include "lang/LanguageView.h"
 #include "lang/LocaleSeparators.h"
+#include "ui/AutoSizeLabel.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
 
@@ -275,9 +276,18 @@ private Q_SLOTS:
         client.choose(u"mnuGerman"_s);
         QCOMPARE(button->text(), u"Alle löschen"_s);
         QCOMPARE(button->width(), scaledEnglishWidth); // not 110, scaled
+        // Labels fit their new captions, maximized and restored.
+        const QList<AutoSizeLabel *> labels{client.widget<AutoSizeLabel>(u"Label6"_s),
+                                            client.widget<AutoSizeLabel>(u"Label3"_s)};
+        for (const AutoSizeLabel *label : labels)
+            QCOMPARE(label->width(), label->captionWidth());
         form.showNormal();
         QTRY_VERIFY(!form.isMaximized());
         QTRY_COMPARE(button->width(), 85); // the English reference, not German's 110
+        QCOMPARE(labels.at(0)->text(), u"Gruppe"_s);
+        QCOMPARE(labels.at(1)->text(), u"Zeichen"_s);
+        for (const AutoSizeLabel *label : labels)
+            QCOMPARE(label->width(), label->captionWidth());
     }
 
     void failedWriteIsReported()

@@ -67,7 +67,12 @@ struct ScaledWindow {
 
     QWidget window;
     ComponentInventory inventory;
-    LayoutScaler scaler{window, inventory, {u"tmainmenu"_s, u"TTIMER"_s}};
+    // The frame a window manager would put around the window, as it changes.
+    QSize frame{0, 0};
+    LayoutScaler scaler{window,
+                        inventory,
+                        {u"tmainmenu"_s, u"TTIMER"_s},
+                        [this](const QWidget &framed) { return framed.size() + frame; }};
 };
 
 // Every control's bounds and font size, to compare a layout with another.
@@ -120,6 +125,68 @@ private Q_SLOTS:
         const QWidget *control = fixture.object<QWidget>(name);
         QCOMPARE(control->geometry(), bounds);
         QCOMPARE(control->font().pointSize(), points);
+    }
+
+    void factorsAreOuterSizeOverOuterSize()
+    {
+        // Framed as designed: 200 by 100 outside, 192 by 70 inside.
+        ScaledWindow fixture;
+        fixture.window.resize(192, 70);
+        fixture.scaler.RecordLayout(); // before the window manager framed it
+        fixture.frame = QSize(8, 30);
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&fixture.window, &activated);
+        QCOMPARE(fixture.scaler.referenceOuterSize(), QSize(200, 100));
+        const auto reference = snapshot(fixture.inventory);
+
+        // Maximized, without borders and with a lower title: 1.5 and 1.2 times outside.
+        fixture.frame = QSize(0, 22);
+        fixture.window.resize(300, 98);
+        fixture.scaler.ScaleLayout();
+        QCOMPARE(fixture.scaler.horizontalFactor(), 1.5);
+        QCOMPARE(fixture.scaler.verticalFactor(), 1.2);
+        const QWidget *button = fixture.object<QWidget>(u"btnSend"_s);
+        QCOMPARE(button->geometry(), QRect(22, 12, 105, 48));
+        QCOMPARE(button->font().pointSize(), 14); // 12 pt: 14.4, truncated
+        QCOMPARE(fixture.object<QWidget>(u"Label1"_s)->geometry(), QRect(4, 6, 61, 19));
+
+        // Restored, framed as before: the reference exactly.
+        fixture.frame = QSize(8, 30);
+        fixture.window.resize(192, 70);
+        fixture.scaler.ScaleLayout();
+        QCOMPARE(snapshot(fixture.inventory), reference);
+    }
+
+    void dockedControlsAreDockedAgain()
+    {
+        ScaledWindow fixture;
+        // A panel with a bevel of one pixel, its area shared by three docked controls.
+        auto *panel = new QFrame(&fixture.window);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(1);
+        fixture.add(u"TPanel"_s, u"panDock"_s, panel, {100, 0, 101, 61}, 8);
+        const auto dock = [&](const QString &name, QRect bounds, Dock edge) {
+            auto *control = new QFrame(panel);
+            control->setObjectName(name);
+            control->setGeometry(bounds);
+            fixture.inventory.add(u"TPanel"_s, control, {}, edge);
+        };
+        dock(u"panTop"_s, {1, 1, 99, 20}, Dock::Top);
+        dock(u"panFill"_s, {1, 21, 99, 29}, Dock::Client);
+        dock(u"panBottom"_s, {1, 50, 99, 10}, Dock::Bottom);
+        fixture.scaler.RecordLayout();
+        fixture.window.resize(300, 120);
+        fixture.scaler.ScaleLayout();
+        // The panel is 151 by 73, so its area is 149 by 71 from (1, 1); scaled
+        // alone, the controls would be 148 wide and leave a gap of a pixel.
+        QCOMPARE(panel->geometry(), QRect(150, 0, 151, 73));
+        QCOMPARE(fixture.object<QWidget>(u"panTop"_s)->geometry(), QRect(1, 1, 149, 24));
+        QCOMPARE(fixture.object<QWidget>(u"panBottom"_s)->geometry(), QRect(1, 60, 149, 12));
+        QCOMPARE(fixture.object<QWidget>(u"panFill"_s)->geometry(), QRect(1, 25, 149, 35));
+
+        fixture.window.resize(200, 100);
+        fixture.scaler.ScaleLayout();
+        QCOMPARE(fixture.object<QWidget>(u"panFill"_s)->geometry(), QRect(1, 21, 99, 29));
     }
 
     void referenceSizeRestoresTheReferenceExactly()
@@ -196,8 +263,33 @@ private Q_SLOTS:
         QCOMPARE(send->font().pointSize(), truncated(12, qMin(horizontal, vertical)));
         QCOMPARE(form.menuBar()->font(), menuFont);
 
+        // Docked again after the scale: the send panel's area is shared
+        // without a gap, the memo stays on the report panel's bottom edge.
+        const QRect sendArea = form.component<QFrame>(u"panSend"_s)->contentsRect();
+        const QWidget *top = form.component<QWidget>(u"Panel2"_s);
+        QCOMPARE(top->geometry(),
+                 QRect(sendArea.topLeft(), QSize(sendArea.width(), top->height())));
+        QCOMPARE(form.component<QWidget>(u"Panel3"_s)->geometry(),
+                 sendArea.adjusted(0, top->height(), 0, 0));
+        const QRect queryArea = form.component<QFrame>(u"panQuery"_s)->contentsRect();
+        const QWidget *memo = form.component<QWidget>(u"DBMemo3"_s);
+        QCOMPARE(memo->geometry().bottomRight(), queryArea.bottomRight());
+        QCOMPARE(memo->width(), queryArea.width());
+
         form.showNormal();
         QTRY_VERIFY(!form.isMaximized());
+        QTRY_COMPARE(snapshot(form.inventory()), reference);
+
+        // Full screen drops the frame: still the outer size over the designed one.
+        form.showFullScreen();
+        QTRY_VERIFY(form.isFullScreen());
+        QTRY_VERIFY(form.frameGeometry().size() == form.size());
+        const double wide = double(form.width()) / referenceOuter.width();
+        const double high = double(form.height()) / referenceOuter.height();
+        QTRY_COMPARE(send->geometry(), QRect(truncated(16, wide), truncated(8, high),
+                                             truncated(70, wide), truncated(40, high)));
+        form.showNormal();
+        QTRY_VERIFY(!form.isFullScreen());
         QTRY_COMPARE(snapshot(form.inventory()), reference);
     }
 

@@ -192,12 +192,26 @@ private Q_SLOTS:
         QTest::keyClicks(id, u"ABCDEFGHIJKL"_s);
         QCOMPARE(id->text(), u"ABCDEFGHIJKL"_s);
 
-        for (const Qt::Key key : {Qt::Key_M, Qt::Key_Backspace, Qt::Key_Delete}) {
-            id->setFocus();
-            QTest::keyClick(id, key);
-            QCOMPARE(id->text(), u"ABCDEFGHIJKL"_s);
-            QTRY_COMPARE(QApplication::focusWidget(), client.edit(u"edtNull"_s));
-        }
+        // A key that adds a character is discarded and the focus leaves the field.
+        QTest::keyClick(id, Qt::Key_M);
+        QCOMPARE(id->text(), u"ABCDEFGHIJKL"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), client.edit(u"edtNull"_s));
+        // The cursor keys, Delete and Backspace still work on a full field.
+        id->setFocus();
+        QTRY_VERIFY(id->hasFocus());
+        id->setCursorPosition(12);
+        QTest::keyClick(id, Qt::Key_Home);
+        QCOMPARE(id->cursorPosition(), 0);
+        QTest::keyClick(id, Qt::Key_Right);
+        QCOMPARE(id->cursorPosition(), 1);
+        QTest::keyClick(id, Qt::Key_Delete);
+        QCOMPARE(id->text(), u"ACDEFGHIJKL"_s);
+        QTest::keyClicks(id, u"B"_s);
+        QCOMPARE(id->text(), u"ABCDEFGHIJKL"_s);
+        QTest::keyClick(id, Qt::Key_End);
+        QTest::keyClick(id, Qt::Key_Backspace);
+        QCOMPARE(id->text(), u"ABCDEFGHIJK"_s);
+        QVERIFY(id->hasFocus());
         // Blanks around the ID do not count towards the twelve.
         id->setText(u" ABCDEFGHIJ"_s);
         QTest::keyClicks(id, u"K"_s);

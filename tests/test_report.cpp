@@ -113,33 +113,64 @@ private Q_SLOTS:
 
     void sendTimesAreStoredInOneForm_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("wire");
         QTest::addColumn<QString>("stored");
         // clang-format off
-        QTest::newRow("stored form")            << u"2014-01-21 09:05:07"_s     << u"2014-01-21 09:05:07"_s;
-        QTest::newRow("slashes")                << u"2014/01/21 09:05:07"_s     << u"2014-01-21 09:05:07"_s;
-        QTest::newRow("ISO with T")             << u"2014-01-21T09:05:07"_s     << u"2014-01-21 09:05:07"_s;
-        QTest::newRow("short parts, points")    << u"2014.1.21 9:05"_s          << u"2014-01-21 09:05:00"_s;
-        QTest::newRow("day first, slashes")     << u"21/01/2014 09:05:07"_s     << u"2014-01-21 09:05:07"_s;
-        QTest::newRow("day first, dashes")      << u"21-01-2014 09:05"_s        << u"2014-01-21 09:05:00"_s;
-        QTest::newRow("day first, date only")   << u"21.1.2014"_s               << u"2014-01-21 00:00:00"_s;
-        QTest::newRow("fraction of a second")   << u"2014-01-21 09:05:07.250"_s << u"2014-01-21 09:05:07"_s;
-        QTest::newRow("blanks around")          << u" 2014-01-21 09:05:07 "_s   << u"2014-01-21 09:05:07"_s;
-        QTest::newRow("no such month")          << u"2014/13/01 10:00"_s        << u"2014/13/01 10:00"_s;
-        QTest::newRow("no such day")            << u"31.02.2014"_s              << u"31.02.2014"_s;
-        QTest::newRow("hour 24")                << u"2014-01-21 24:00"_s        << u"2014-01-21 24:00"_s;
-        QTest::newRow("two-digit year")         << u"21/01/14 09:05"_s          << u"21/01/14 09:05"_s;
-        QTest::newRow("mixed separators")       << u"2014-01/21"_s              << u"2014-01/21"_s;
-        QTest::newRow("no date")                << u"not a time"_s              << u"not a time"_s;
+        // The locale's own forms, day and month where the locale puts them.
+        QTest::newRow("us, 24 hours")           << u"en_US"_s << u"01/05/2014 08:00:00"_s      << u"2014-01-05 08:00:00"_s;
+        QTest::newRow("us, 12 hours")           << u"en_US"_s << u"1/6/2014 8:00:00 PM"_s      << u"2014-01-06 20:00:00"_s;
+        QTest::newRow("us, short form")         << u"en_US"_s << u"1/6/14 8:00 PM"_s           << u"2014-01-06 20:00:00"_s;
+        QTest::newRow("us, date only")          << u"en_US"_s << u"1/6/2014"_s                 << u"2014-01-06 00:00:00"_s;
+        QTest::newRow("us, long form")          << u"en_US"_s << u"Monday, January 6, 2014 8:00:00 AM"_s << u"2014-01-06 08:00:00"_s;
+        QTest::newRow("us, day first")          << u"en_US"_s << u"21/01/2014 09:05:07"_s      << u"21/01/2014 09:05:07"_s;
+        QTest::newRow("de, short form")         << u"de_DE"_s << u"06.01.14 20:00"_s           << u"2014-01-06 20:00:00"_s;
+        QTest::newRow("de, seconds, no zeros")  << u"de_DE"_s << u"6.1.2014 8:00:00"_s         << u"2014-01-06 08:00:00"_s;
+        QTest::newRow("de, month first")        << u"de_DE"_s << u"1/6/2014 8:00:00 PM"_s      << u"1/6/2014 8:00:00 PM"_s;
+        QTest::newRow("nl, dashes")             << u"nl_NL"_s << u"06-01-2014 09:30:00"_s      << u"2014-01-06 09:30:00"_s;
+        QTest::newRow("nl, 12 hours")           << u"nl_NL"_s << u"6-1-2014 8:00 p.m."_s       << u"2014-01-06 20:00:00"_s;
+        QTest::newRow("it, slashes")            << u"it_IT"_s << u"01/05/2014 08:00:00"_s      << u"2014-05-01 08:00:00"_s;
+        QTest::newRow("it, date only")          << u"it_IT"_s << u"21/01/14"_s                 << u"2014-01-21 00:00:00"_s;
+        // Year first reads the same everywhere.
+        QTest::newRow("stored form")            << u"en_US"_s << u"2014-01-21 09:05:07"_s     << u"2014-01-21 09:05:07"_s;
+        QTest::newRow("year first, slashes")    << u"en_US"_s << u"2014/01/06 09:30:00"_s     << u"2014-01-06 09:30:00"_s;
+        QTest::newRow("ISO with T")             << u"de_DE"_s << u"2014-01-06T09:30:00"_s     << u"2014-01-06 09:30:00"_s;
+        QTest::newRow("short parts, points")    << u"it_IT"_s << u"2014.1.21 9:05"_s          << u"2014-01-21 09:05:00"_s;
+        QTest::newRow("fraction of a second")   << u"nl_NL"_s << u"2014-01-21 09:05:07.250"_s << u"2014-01-21 09:05:07"_s;
+        QTest::newRow("blanks around")          << u"en_US"_s << u" 2014-01-21 09:05:07 "_s   << u"2014-01-21 09:05:07"_s;
+        // What no form reads stays as it came.
+        QTest::newRow("no such month")          << u"en_US"_s << u"2014/13/01 10:00"_s        << u"2014/13/01 10:00"_s;
+        QTest::newRow("no such day")            << u"de_DE"_s << u"31.02.2014"_s              << u"31.02.2014"_s;
+        QTest::newRow("hour 24")                << u"en_US"_s << u"2014-01-21 24:00"_s        << u"2014-01-21 24:00"_s;
+        QTest::newRow("mixed separators")       << u"en_US"_s << u"2014-01/21"_s              << u"2014-01/21"_s;
+        QTest::newRow("no date")                << u"it_IT"_s << u"not a time"_s              << u"not a time"_s;
+        QTest::newRow("empty")                  << u"en_US"_s << u""_s                        << u""_s;
         // clang-format on
     }
     void sendTimesAreStoredInOneForm()
     {
+        QFETCH(QString, locale);
         QFETCH(QString, wire);
         QFETCH(QString, stored);
-        QCOMPARE(ClientStore::normalisedSendTime(wire), stored);
-        QCOMPARE(SendTime::shown(stored),
-                 SendTime::isStoredDate(stored) ? QString(stored).replace(u'-', u'/') : stored);
+        QCOMPARE(SendTime::fromWire(wire, QLocale(locale)), stored);
+    }
+
+    void sendTimesAreShownInTheLocalesShortForm_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en_US") << u"en_US"_s << u"1/6/14 8:05 PM"_s;
+        QTest::newRow("de_DE") << u"de_DE"_s << u"06.01.14 20:05"_s;
+        QTest::newRow("nl_NL") << u"nl_NL"_s << u"06-01-2014 20:05"_s;
+        QTest::newRow("it_IT") << u"it_IT"_s << u"06/01/14 20:05"_s;
+    }
+    void sendTimesAreShownInTheLocalesShortForm()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        QCOMPARE(SendTime::shown(u"2014-01-06 20:05:07"_s, QLocale(locale)), shown);
+        // A text that is no date is shown as stored.
+        QCOMPARE(SendTime::shown(u"not a time"_s, QLocale(locale)), u"not a time"_s);
     }
 
     void rowsAreReadAsAsked()
@@ -183,9 +214,9 @@ private Q_SLOTS:
         QFETCH(bool, ascending);
         QFETCH(QStringList, order);
         ClientStore &store = openStore();
-        // Send times in three forms, and two that are no date (one of them a
-        // number to the database); one row with an empty status.
-        store.startReport({row(u"a"_s, u"21.01.2014 10:00"_s, u"OK"_s, u"m1"_s),
+        // Send times in three forms (one the system locale's), and two that are no date (one of
+        // them a number to the database); one row with an empty status.
+        store.startReport({row(u"a"_s, u"21 Jan 2014 10:00"_s, u"OK"_s, u"m1"_s),
                            row(u"B"_s, u"2014/01/20 23:59:59"_s, u"Failed"_s, u"m2"_s),
                            row(u"c"_s, u"unknown"_s, QString(), u"m3"_s),
                            row(u"D"_s, u"2014-01-21 09:05:07"_s, u"OK"_s, u"m4"_s),
@@ -212,7 +243,8 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 45);
         QCOMPARE(inserted.last().at(1).toInt(), 40);
         QCOMPARE(inserted.last().at(2).toInt(), 44);
-        QCOMPARE(model.index(44, ReportRows::SendTime).data().toString(), u"2014/01/21 09:05:07"_s);
+        QCOMPARE(model.index(44, ReportRows::SendTime).data().toString(),
+                 QLocale::system().toString(at(2014, 1, 21), QLocale::ShortFormat));
         QCOMPARE(model.message(44), u"message 4"_s);
         store.finishReport();
 

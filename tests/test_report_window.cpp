@@ -228,7 +228,9 @@ private Q_SLOTS:
         QTRY_COMPARE(client->grid()->model()->rowCount(), 85);
         QCOMPARE(inserted.size(), 3); // 40, 40 and 5, as the parts came
         QCOMPARE(client->shown(1).last(), u"R84"_s);
-        QCOMPARE(client->shown(2).first(), u"2014/01/21 09:05:07"_s);
+        QCOMPARE(client->shown(2).first(),
+                 QLocale::system().toString(QDateTime(QDate(2014, 1, 21), QTime(9, 5, 7)),
+                                            QLocale::ShortFormat));
         QCOMPARE(client->currentRow(), 0);
         QCOMPARE(client->memo(), u"message 0"_s);
     }
@@ -239,7 +241,7 @@ private Q_SLOTS:
         client.form().show();
         client.store().startReport({
             {u"a"_s, u"Ann"_s, u"2014-01-21 10:00:00"_s, u"OK"_s, u"delta"_s},
-            {u"b"_s, u"Ben"_s, u"21.01.2014 08:30"_s, u"Failed"_s, u"alpha"_s},
+            {u"b"_s, u"Ben"_s, u"21 Jan 2014 08:30"_s, u"Failed"_s, u"alpha"_s},
             {u"c"_s, u"Cy"_s, u"2014/01/20 23:00:00"_s, u"OK"_s, u"charlie"_s},
             {u"d"_s, u"Di"_s, u"never"_s, u"Pending"_s, u"bravo"_s},
         });
@@ -351,7 +353,9 @@ private Q_SLOTS:
         QTRY_COMPARE(client.grid()->model()->rowCount(), 1);
         QCOMPARE(client.shown(0).first(), u"NEW01"_s);
         QCOMPARE(client.shown(1).first(), to.name);
-        QCOMPARE(client.shown(2).first(), u"2014/01/21 09:00:00"_s);
+        QCOMPARE(client.shown(2).first(),
+                 QLocale::system().toString(QDateTime(QDate(2014, 1, 21), QTime(9, 0)),
+                                            QLocale::ShortFormat));
         QCOMPARE(client.shown(4).first(), u"From NEW01:  Please ..."_s);
         QCOMPARE(client.memo(), u"From NEW01:\nPlease call the front desk."_s);
     }

@@ -364,10 +364,22 @@ void TestSendPanel::sendChecksMoveTheFocus()
     QTRY_VERIFY(client.combo(u"cboRecpt"_s)->hasFocus());
 
     QVERIFY(pickFromList(client.combo(u"cboRecpt"_s), u"Ann Baker"_s));
+    // The refused blanks go, however the focus returns from a box that held it.
+    QLineEdit box;
+    client.messenger.whileShown = [&box] {
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.hide();
+    };
     QTest::mouseClick(send, Qt::LeftButton);
+    client.messenger.whileShown = nullptr;
     QCOMPARE(client.messenger.lastText(), NoMessage);
+    client.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&client.form()));
     QTRY_VERIFY(client.memo()->hasFocus());
     QCOMPARE(client.memo()->toPlainText(), QString());
+    QCOMPARE(client.counter(), u"0"_s);
     QCOMPARE(client.messenger.messages.size(), 3); // with "Register Success!"
     QCOMPARE(SessionInternals::link(client.session())->ClientSocket()->state(),
              QAbstractSocket::UnconnectedState);

@@ -21,6 +21,11 @@ QList<QByteArray> readAll(const QList<QByteArray> &pieces)
     return readFrames(QList<QByteArrayView>(pieces.cbegin(), pieces.cend()));
 }
 
+ReadFrames readMarked(const QList<QByteArray> &pieces)
+{
+    return readMarkedFrames(QList<QByteArrayView>(pieces.cbegin(), pieces.cend()));
+}
+
 } // namespace
 
 class TestServerFrameReader : public QObject {
@@ -120,14 +125,17 @@ private Q_SLOTS:
             const QByteArray bytes = around.join();
             const qsizetype from = i == 0 ? 0 : around.first().size();
             for (qsizetype cut = from + 1; cut < from + expected[i].size(); ++cut)
-                QCOMPARE(readAll({bytes.first(cut), bytes.sliced(cut)}), around);
+                QVERIFY2(
+                    sameUpToLateClosings(readMarked({bytes.first(cut), bytes.sliced(cut)}), around),
+                    qPrintable(u"frame %1 cut at %2"_s.arg(i).arg(cut - from)));
         }
-        // Byte by byte through the frames before the report.
+        // Byte by byte through the frames before the report: every body
+        // comes at once, its closing after it is dropped.
         const QList<QByteArray> small = expected.first(6);
         QList<QByteArray> bytes;
         for (const char byte : small.join())
             bytes.append(QByteArray(1, byte));
-        QCOMPARE(readAll(bytes), small);
+        QVERIFY(sameUpToLateClosings(readMarked(bytes), small));
         QRandomGenerator random(20141);
         for (int round = 0; round < 200; ++round) {
             QList<QByteArray> pieces;
@@ -136,8 +144,36 @@ private Q_SLOTS:
                 pieces.append(stream.sliced(at, std::min(size, stream.size() - at)));
                 at += size;
             }
-            QCOMPARE(readAll(pieces), expected);
+            QVERIFY(sameUpToLateClosings(readMarked(pieces), expected));
         }
+    }
+
+    void bodyWithoutClosingComesWhenTheReadEnds()
+    {
+        // A server that leaves the closing off and waits for the client.
+        ServerFrameReader reader;
+        reader.append(notice.chopped(3));
+        QVERIFY(!reader.next());
+        QCOMPARE(reader.readEnded(), notice.chopped(3));
+        QVERIFY(!reader.readEnded());
+        // Its closing, late, belongs to it: the next frame is read as usual.
+        reader.append(notice.last(3));
+        QVERIFY(!reader.next());
+        QVERIFY(!reader.readEnded());
+        reader.append(failures);
+        QCOMPARE(reader.next(), failures);
+        QCOMPARE(reader.heldBytes(), 0);
+
+        // Frames that all leave their closing off, each where a read ends.
+        const QList<QByteArray> bodies{notice.chopped(3), lists.chopped(3), parts[0].chopped(3),
+                                       parts[2].chopped(3), failures.chopped(3)};
+        QCOMPARE(readAll(bodies), bodies);
+        // A part cut where a body could not yet end is not taken early.
+        QCOMPARE(readAll({parts[0].first(300), parts[0].sliced(300)}), QList<QByteArray>{parts[0]});
+        // Extra bytes and a closing that follow a body given early go with it.
+        const QByteArray extra = withExtraBytes(notice, "xyz");
+        QCOMPARE(readAll({extra.first(24), extra.sliced(24), lists}),
+                 (QList<QByteArray>{extra.first(24), lists}));
     }
 
     void streamEndTakesABodyWithoutClosing()

@@ -3,6 +3,8 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "app/SessionInternals.h"
+#include "base/Version.h"
+#include "ui/ApplicationIdentity.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/ClientWindows.h"
 #include "ui/DataGrid.h"
@@ -262,15 +264,22 @@ private Q_SLOTS:
         QCOMPARE(editor.components().constLast().kind, u"TOpenDialog"_s);
     }
 
-    void hintsAreEmptyButTheCounters()
+    void hintsAreEmpty()
     {
+        // No hint keeps a caption from the language file, the counter's neither.
         for (const QString &window : {u"Form1"_s, u"AboutBox"_s, u"fmRegSer"_s, u"frmLang"_s}) {
-            for (const Component &component : designed(window).inventory().components()) {
-                const bool counter = window == u"Form1"_s && (component.name == u"lblLength"_s ||
-                                                              component.name == u"lblRows"_s);
-                QCOMPARE(component.hint, counter ? u"NULL"_s : QString());
-            }
+            for (const Component &component : designed(window).inventory().components())
+                QCOMPARE(component.hint, QString());
         }
+    }
+
+    void applicationGoesByItsProductName()
+    {
+        ApplicationIdentity::apply();
+        QCOMPARE(QGuiApplication::applicationDisplayName(), u"Quorvel Client"_s);
+        // Paths keep the program's own name.
+        QCOMPARE(QCoreApplication::applicationName(), u"quorvel-client"_s);
+        QCOMPARE(QCoreApplication::applicationVersion(), Version::Text.toString());
     }
 
     void mainMenu()

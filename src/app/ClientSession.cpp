@@ -76,6 +76,9 @@ bool answers(char answer, char request)
         return answer == FrameType::CloseGrant;
     case FrameType::Page:
         return answer == FrameType::ListVersionNotice || answer == FrameType::TransmissionResult;
+    case FrameType::FollowUp:
+        // The follow-up asks whether the lists are current: a notice or the lists themselves.
+        return answer == FrameType::ListVersionNotice || answer == FrameType::Lists;
     default:
         return false;
     }
@@ -466,6 +469,9 @@ void ClientSession::onNotice(QByteArrayView frame)
 
 void ClientSession::onLists(QByteArrayView frame)
 {
+    // Lists the follow-up brought are the server's update, as after a notice "2".
+    if (m_link->requestType() == FrameType::FollowUp)
+        m_state.ListUpdateMode = ListUpdateMode::Server;
     closeConnection();
     Q_EMIT compositionCleared(false);
     const Parser::ListsFrame lists = Parser::parseLists(frame);

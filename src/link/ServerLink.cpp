@@ -109,8 +109,18 @@ void ServerLink::readOneTurn()
         dropConnection();
     } else if (m_socket->bytesAvailable() > 0) {
         scheduleRead();
-    } else if (m_peerClosed) {
-        finishStream();
+    } else {
+        takeBodyAtReadEnd();
+        if (generation == m_generation && m_peerClosed)
+            finishStream();
+    }
+}
+
+void ServerLink::takeBodyAtReadEnd()
+{
+    if (const std::optional<QByteArray> body = m_reader.readEnded()) {
+        qCDebug(lcLink) << "a read ended after a body without its closing bytes";
+        handleFrame(*body);
     }
 }
 

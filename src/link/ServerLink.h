@@ -65,6 +65,8 @@ private:
     // discovery are served while a long answer streams in.
     void readOneTurn();
     void scheduleRead();
+    // Nothing more waits: a body whose closing bytes have not come counts now.
+    void takeBodyAtReadEnd();
     // The server has closed: a body whose closing bytes never came still counts.
     void finishStream();
     void handleFrame(QByteArrayView frame);

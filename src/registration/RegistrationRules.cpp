@@ -44,9 +44,9 @@ ClientIdRow trimmed(const Fields &fields)
             portNumber(fields.serverPort).value_or(0)};
 }
 
-bool clientIdTakesKeys(const QString &clientIdText)
+bool clientIdTakesKey(bool addsCharacter, const QString &clientIdText)
 {
-    return clientIdText.trimmed().size() < ClientIdLimit;
+    return !addsCharacter || clientIdText.trimmed().size() < ClientIdLimit;
 }
 
 std::optional<Placement> placementFor(const QString &language, const QString &productTitle)

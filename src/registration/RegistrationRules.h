@@ -44,8 +44,9 @@ std::optional<Message> firstProblem(const Fields &fields);
 // blanks. Only for fields without a problem.
 ClientIdRow trimmed(const Fields &fields);
 
-// False when the client ID field must discard the key: it is full.
-bool clientIdTakesKeys(const QString &clientIdText);
+// False when the client ID field must discard the key: it would add a
+// character to a full field. Erasing, deleting and moving the cursor always work.
+bool clientIdTakesKey(bool addsCharacter, const QString &clientIdText);
 
 // Title and positions for a language, or nothing for a language without its own.
 std::optional<Placement> placementFor(const QString &language, const QString &productTitle);

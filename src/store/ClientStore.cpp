@@ -296,8 +296,3 @@ QString ClientStore::storedDateTime(const QDateTime &dateTime)
 {
     return SendTime::stored(dateTime);
 }
-
-QString ClientStore::normalisedSendTime(const QString &wireText)
-{
-    return SendTime::fromWire(wireText);
-}

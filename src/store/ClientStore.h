@@ -88,7 +88,6 @@ public:
     // Send times are stored as "yyyy-MM-dd HH:mm:ss" so that they order
     // chronologically; a text that is no date is kept as it came (SendTime).
     static QString storedDateTime(const QDateTime &dateTime);
-    static QString normalisedSendTime(const QString &wireText);
 
 private:
     // Deletes every row, then appends `rows` (values in `columns` order), all

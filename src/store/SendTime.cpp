@@ -1,48 +1,53 @@
 #include "store/SendTime.h"
 
+#include "store/SendTimeForms.h"
+
 #include <QRegularExpression>
 
 namespace SendTime {
+
+namespace {
+
+// Wall-clock parts as written: no time zone may move them.
+QString storedParts(QDate date, QTime time)
+{
+    return date.toString(u"yyyy-MM-dd") + u' ' + time.toString(u"HH:mm:ss");
+}
+
+// Year first: four digits, a separator, the month, the same separator, the
+// day; then optionally hours and minutes, optionally seconds and their fraction.
+QString fromYearFirst(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*(\d{4})([-/.])(\d{1,2})\2(\d{1,2}))"
+                       R"((?:(?:\s+|T)(\d{1,2}):(\d{2})(?::(\d{2})(?:[.,]\d+)?)?)?\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return text;
+    const QDate date(match.captured(1).toInt(), match.captured(3).toInt(),
+                     match.captured(4).toInt());
+    const QTime time(match.captured(5).toInt(), match.captured(6).toInt(),
+                     match.captured(7).toInt());
+    if (!date.isValid() || !time.isValid())
+        return text;
+    return storedParts(date, time);
+}
+
+} // namespace
 
 QString stored(const QDateTime &dateTime)
 {
     return dateTime.toString(StoredFormat);
 }
 
-QString fromWire(const QString &text)
+QString fromWire(const QString &text, const QLocale &locale)
 {
     // Most servers send the stored form already.
     if (isStoredDate(QStringView(text)))
         return text;
-    // Date: one to four digits, a separator, the month, the same separator,
-    // one to four digits; the side with four digits is the year. Time
-    // (optional): hours and minutes, optionally seconds and their fraction.
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*(\d{1,4})([-/.])(\d{1,2})\2(\d{1,4}))"
-                       R"((?:(?:\s+|T)(\d{1,2}):(\d{2})(?::(\d{2})(?:[.,]\d+)?)?)?\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return text;
-    const QString first = match.captured(1);
-    const QString last = match.captured(4);
-    int year = 0;
-    int day = 0;
-    if (first.size() == 4 && last.size() <= 2) {
-        year = first.toInt();
-        day = last.toInt();
-    } else if (last.size() == 4 && first.size() <= 2) {
-        year = last.toInt();
-        day = first.toInt();
-    } else {
-        return text;
-    }
-    const QDate date(year, match.captured(3).toInt(), day);
-    const QTime time(match.captured(5).toInt(), match.captured(6).toInt(),
-                     match.captured(7).toInt());
-    if (!date.isValid() || !time.isValid())
-        return text;
-    // Wall-clock parts as written: no time zone may move them.
-    return date.toString(u"yyyy-MM-dd") + u' ' + time.toString(u"HH:mm:ss");
+    if (const std::optional<QDateTime> read = SendTimeForms::of(locale).read(text.trimmed()))
+        return storedParts(read->date(), read->time());
+    return fromYearFirst(text);
 }
 
 namespace {
@@ -83,14 +88,17 @@ bool isStoredDate(QByteArrayView utf8)
     return inStoredForm(utf8);
 }
 
-QString shown(const QString &storedText)
+QString shown(const QString &storedText, const QLocale &locale)
 {
     if (!isStoredDate(storedText))
         return storedText;
-    QString text = storedText;
-    text[4] = u'/';
-    text[7] = u'/';
-    return text;
+    const QDate date = QDate::fromString(storedText.first(10), u"yyyy-MM-dd");
+    const QTime time = QTime::fromString(storedText.sliced(11), u"HH:mm:ss");
+    if (!date.isValid() || !time.isValid())
+        return storedText;
+    // In UTC, so no time zone moves the wall-clock parts.
+    return locale.toString(QDateTime(date, time, Qt::UTC),
+                           locale.dateTimeFormat(QLocale::ShortFormat));
 }
 
 } // namespace SendTime

@@ -63,6 +63,17 @@ void setTextColor(QWidget &widget, const QColor &color)
     widget.setPalette(palette);
 }
 
+Dock dockOf(Settings settings)
+{
+    if (settings & Setting::AlignTop)
+        return Dock::Top;
+    if (settings & Setting::AlignBottom)
+        return Dock::Bottom;
+    if (settings & Setting::AlignClient)
+        return Dock::Client;
+    return Dock::None;
+}
+
 QFrame *createPanel(const ComponentSpec &design, QWidget *parent)
 {
     auto *panel = new QFrame(parent);
@@ -254,7 +265,7 @@ void ComponentFactory::build(std::span<const ComponentSpec> specs)
                    "component names are unique within a window");
         QObject *object = create(design, specs);
         object->setObjectName(text(design.name));
-        m_inventory.add(text(design.kind), object, text(design.hint));
+        m_inventory.add(text(design.kind), object, text(design.hint), dockOf(design.settings));
     }
 }
 

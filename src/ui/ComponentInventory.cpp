@@ -1,9 +1,9 @@
 #include "ui/ComponentInventory.h"
 
-void ComponentInventory::add(const QString &kind, QObject *object, const QString &hint)
+void ComponentInventory::add(const QString &kind, QObject *object, const QString &hint, Dock dock)
 {
     Q_ASSERT(object);
-    m_components.append({kind, object->objectName(), hint, object});
+    m_components.append({kind, object->objectName(), hint, object, dock});
 }
 
 const Component *ComponentInventory::find(const QString &name) const

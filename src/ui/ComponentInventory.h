@@ -5,13 +5,19 @@
 #include <QPointer>
 #include <QString>
 
+// The edge of its parent a control is docked to, filling the parent's width
+// (top, bottom) or what the other docked controls leave (client).
+enum class Dock { None, Top, Bottom, Client };
+
 // One component a window owns: its kind name as the designer knows it
-// ("TLabel", "TButton", "TMenuItem", "TDBGrid", ...), its name and its hint.
+// ("TLabel", "TButton", "TMenuItem", "TDBGrid", ...), its name, its hint and
+// where it is docked.
 struct Component {
     QString kind;
     QString name;
     QString hint;
     QPointer<QObject> object;
+    Dock dock = Dock::None;
 };
 
 // The components of a window in their fixed order: parents before children,
@@ -20,7 +26,8 @@ struct Component {
 class ComponentInventory final {
 public:
     // The name is the object's name.
-    void add(const QString &kind, QObject *object, const QString &hint = {});
+    void add(const QString &kind, QObject *object, const QString &hint = {},
+             Dock dock = Dock::None);
     const QList<Component> &components() const { return m_components; }
     const Component *find(const QString &name) const;
     // Position in the component order, or -1.

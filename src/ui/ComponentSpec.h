@@ -36,7 +36,7 @@ enum class Setting : std::uint32_t {
     Checkable = 1u << 12,
     Checked = 1u << 13,
     RadioItem = 1u << 14, // menu item checked exclusively among its siblings
-    AlignTop = 1u << 15,  // docked edges, kept for the layout scaler
+    AlignTop = 1u << 15,  // docked edges, docked again after each scale
     AlignBottom = 1u << 16,
     AlignClient = 1u << 17,
 };

@@ -981,6 +981,9 @@ void TForm1::btnSendClick()
         m_ui.cboRecpt->setFocus();
         break;
     case PageSender::Outcome::NoMessage:
+        // The box had the focus, so the memo gets it back with the window,
+        // which is no entry: it is emptied here, as an entry would.
+        clearMessage();
         m_ui.memMsg->setFocus();
         break;
     case PageSender::Outcome::Sent:

@@ -13,15 +13,22 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A key press as the field's key filter sees it: one that types, erases or
-// deletes; moving the cursor is not one.
-bool changesText(const QKeyEvent &key)
+// A key press that types a character; erasing, deleting, moving the cursor
+// and shortcuts (Ctrl without Alt, which would be AltGr) type none.
+bool addsCharacter(const QKeyEvent &key)
 {
-    return !key.text().isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete;
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if (modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier))
+        return false;
+    const QString text = key.text();
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
 }
 
 } // namespace
@@ -144,7 +151,7 @@ void TfmRegSer::btnRecptClick()
 
 bool TfmRegSer::edtClientIDKeyPress(const QKeyEvent &key)
 {
-    if (!changesText(key) || RegistrationRules::clientIdTakesKeys(m_ui.edtClientID->text()))
+    if (RegistrationRules::clientIdTakesKey(addsCharacter(key), m_ui.edtClientID->text()))
         return false;
     m_ui.edtNull->setFocus();
     return true;

@@ -97,7 +97,7 @@ constexpr ComponentSpec form1[] = {
     row(u"TLabel", u"Label8", u"panQuery", u"Start Date", {35, 19, 71, 18}, Arial12),
     row(u"TLabel", u"Label4", u"panQuery", u"Message Content", {5, 465, 108, 16}, Arial10Bold),
     // The report's row count, or what the query is doing; its text is the window's, not the language file's.
-    row(u"TLabel", u"lblRows", u"panQuery", {}, {300, 465, 395, 16}, Arial10).withHint(u"NULL"),
+    row(u"TLabel", u"lblRows", u"panQuery", {}, {300, 465, 395, 16}, Arial10),
     row(u"TButton", u"btnExport", u"panQuery", u"Export…", {617, 18, 80, 25}),
     row(u"TButton", u"btnQuery", u"panQuery", u"Query", {536, 18, 75, 25}),
     row(u"TDBGrid", u"DBGrid3", u"panQuery", {}, {1, 64, 698, 385}, CourierNew10, Setting::ReadOnly).withGrid(&reportGrid),
@@ -124,8 +124,7 @@ constexpr ComponentSpec form1[] = {
     row(u"TEdit", u"edtSender", u"pnlPreMsg", {}, {50, 6, 140, 24}, CourierNew10).withMaxLength(12),
     row(u"TGroupBox", u"GroupBox3", u"GroupBox2", u"Message(Max. 256 characters)", {15, 100, 640, 150}, Arial10Bold),
     row(u"TLabel", u"Label3", u"GroupBox3", u"Chars", {385, 18, 36, 16}, Arial10Bold),
-    // The counter's hint keeps the language file away from its caption.
-    row(u"TLabel", u"lblLength", u"GroupBox3", u"00", {424, 18, 14, 16}, Arial10Bold).withTextColor(White).withBackground(Black).withHint(u"NULL"),
+    row(u"TLabel", u"lblLength", u"GroupBox3", u"00", {424, 18, 14, 16}, Arial10Bold).withTextColor(White).withBackground(Black),
     // The 256-character limit is enforced by the memo's change handler: a
     // plain-text edit has no maximum length of its own.
     row(u"TMemo", u"memMsg", u"GroupBox3", {}, {15, 38, 610, 100}, CourierNew10, Setting::VerticalScrollBar).withMaxLength(256),

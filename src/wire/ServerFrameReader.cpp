@@ -194,8 +194,57 @@ bool ServerFrameReader::isFullReportPart(QByteArrayView frame)
     return closesAfterExtraBytes(full) && !closesAfterExtraBytes(last);
 }
 
+bool ServerFrameReader::bodyEndsAt(QByteArrayView bytes)
+{
+    const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes);
+    if (!candidates)
+        return false;
+    for (int i = 0; i < candidates->count; ++i) {
+        if (candidates->ends[static_cast<std::size_t>(i)] == bytes.size())
+            return true;
+    }
+    return false;
+}
+
+bool ServerFrameReader::settleGivenBody()
+{
+    if (m_given == 0)
+        return true;
+    const QByteArrayView after = QByteArrayView(m_held).sliced(m_given);
+    if (const std::optional<int> length = frameLength(m_held)) {
+        m_held.remove(0, *length); // the given body's closing: already handled
+        m_given = 0;
+        return true;
+    }
+    if (frameLength(after)) {
+        m_held.remove(0, m_given); // no closing came: the next frame did
+        m_given = 0;
+        return true;
+    }
+    return false;
+}
+
+std::optional<QByteArray> ServerFrameReader::readEnded()
+{
+    if (!settleGivenBody()) {
+        // A complete body after the given one, and still no closing for that:
+        // the server leaves them off.
+        const QByteArrayView after = QByteArrayView(m_held).sliced(m_given);
+        if (!bodyEndsAt(after))
+            return std::nullopt;
+        m_held.remove(0, m_given);
+        m_given = 0;
+    }
+    if (m_held.isEmpty() || frameLength(m_held) || !bodyEndsAt(m_held))
+        return std::nullopt;
+    m_given = m_held.size();
+    return m_held;
+}
+
 std::optional<QByteArray> ServerFrameReader::next()
 {
+    if (!settleGivenBody())
+        return std::nullopt;
     const std::optional<int> length = frameLength(m_held);
     if (!length)
         return std::nullopt;
@@ -206,6 +255,12 @@ std::optional<QByteArray> ServerFrameReader::next()
 
 std::optional<QByteArray> ServerFrameReader::finish()
 {
+    if (!settleGivenBody()) {
+        // What came after a given body without its closing: the rest of a
+        // closing, or a body of its own.
+        m_held.remove(0, m_given);
+        m_given = 0;
+    }
     const std::optional<int> end = completeBodyEnd(m_held);
     std::optional<QByteArray> body;
     if (end)

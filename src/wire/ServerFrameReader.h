@@ -13,7 +13,10 @@
 // ends where its type's layout says, and the frame ends at its closing bytes
 // (checksum, high byte first, and 0x02). Bytes between a body and its
 // closing are taken as part of that frame, found by the checksum, so they
-// never become the head of the next frame. Pure: no socket, no clock.
+// never become the head of the next frame. A server may also leave the
+// closing off and wait: a read that ends where a body is complete gives the
+// body then (readEnded), and closing bytes that follow it later are dropped.
+// Pure: no socket, no clock.
 class ServerFrameReader final {
 public:
     // The most that may be held while no frame is complete: the frame buffer.
@@ -27,22 +30,38 @@ public:
     // The next complete frame, closing bytes included, or nothing while more
     // bytes are needed.
     std::optional<QByteArray> next();
+    // No more bytes wait for now: held bytes that are exactly a complete body
+    // make a frame without its closing bytes, which may still come.
+    std::optional<QByteArray> readEnded();
     // The stream has ended: a body that is complete but whose closing bytes
     // never came, or nothing. Whatever else was held is dropped.
     std::optional<QByteArray> finish();
     // Held bytes fill the buffer and still hold no frame: they cannot be read.
     bool isStuck() const { return m_held.size() >= MaxHeldBytes && !frameLength(m_held); }
-    void clear() { m_held.clear(); }
+    void clear()
+    {
+        m_held.clear();
+        m_given = 0;
+    }
 
     // Length of the complete frame at the start of `bytes`, closing bytes included.
     static std::optional<int> frameLength(QByteArrayView bytes);
     // Where the body of the frame at the start of `bytes` ends, once it has all come.
     static std::optional<int> completeBodyEnd(QByteArrayView bytes);
+    // Whether the layout of the frame at the start of `bytes` may end exactly where they do.
+    static bool bodyEndsAt(QByteArrayView bytes);
     // Whether a whole report frame, as this reader cut it, is a full part (40
     // records, a skipped byte after each) rather than the last part: it is
     // when its closing bytes, or its end, follow the fortieth record.
     static bool isFullReportPart(QByteArrayView frame);
 
 private:
+    // Settles the bytes after a body given without its closing: its closing
+    // (and extra bytes before it) are dropped; a frame of their own starts the next.
+    bool settleGivenBody();
+
     QByteArray m_held;
+    // The first m_given held bytes are a body already given out whose
+    // closing has not come (yet).
+    qsizetype m_given = 0;
 };

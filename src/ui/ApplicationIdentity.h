@@ -1,0 +1,12 @@
+#pragma once
+
+// The names the program goes by: "quorvel-client" for its paths (the
+// per-user data directory, the desktop entry), "Quorvel Client" wherever a
+// person reads it (the task bar, the title of a box that has none of its own).
+namespace ApplicationIdentity {
+
+// Sets the application's name, display name, version and desktop file name.
+// Safe to call before the application object exists.
+void apply();
+
+} // namespace ApplicationIdentity
