@@ -8,7 +8,7 @@
 #include "BenchData.h"
 #include "app/ClientSession.h"
 #include "app/Clock.h"
-#include "app/FileChooser.h"
+#include "base/FileChooser.h"
 #include "app/StderrMessenger.h"
 #include "report/ReportBrowser.h"
 #include "report/ReportCsvWriter.h"

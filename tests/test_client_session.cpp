@@ -69,7 +69,7 @@ private Q_SLOTS:
         m_fix->directory.write(u"Language.ini.a1B2c3"_s, "half");
         m_fix->directory.write(u"Language.ini.backup"_s, "the operator's");
         ClientSession &session = m_fix->start(false);
-        QCOMPARE(session.state().CurrentLanguage, u"German"_s);
+        QCOMPARE(SessionInternals::state(session).CurrentLanguage, u"German"_s);
         QCOMPARE(m_fix->messenger.lastText(),
                  u"The language file %1 was missing and has been restored from %2."_s.arg(
                      m_fix->directory.filePath(u"Language.ini"_s),
@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         QVERIFY(QFile::link(u"/dev/zero"_s, m_fix->directory.filePath(u"Language.ini"_s)));
         ClientSession &session = m_fix->start(false);
-        QCOMPARE(session.state().CurrentLanguage, u"English"_s);
+        QCOMPARE(SessionInternals::state(session).CurrentLanguage, u"English"_s);
         QCOMPARE(m_fix->messenger.lastText(),
                  u"The language file %1 cannot be used: it is not a regular file. The English "
                  u"texts are shown."_s.arg(m_fix->directory.filePath(u"Language.ini"_s)));
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTRY_COMPARE(lists.size(), 1);
         QCOMPARE(m_fix->receivedTypes(), sent);
         QCOMPARE(m_fix->messenger.lastText(), message);
-        QCOMPARE(session.store().listVersion(), u"017"_s);
+        QCOMPARE(SessionInternals::store(session).listVersion(), u"017"_s);
     }
 
     void otherAnswersToTheFollowUpAreIgnored()
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QSignalSpy accepted(&session, &ClientSession::registrationAccepted);
         m_fix->server->setNextAnswer('S', ServerFrameBuilder::registrationResult(ClientId, '1'));
         session.SendFollowUpFrame(u"Item1"_s);
-        QTRY_VERIFY(session.state().ReceivedLength > 0); // the answer has been read
+        QTRY_VERIFY(SessionInternals::state(session).ReceivedLength > 0); // the answer has been read
         QVERIFY(accepted.isEmpty());
         QVERIFY(m_fix->messenger.messages.isEmpty());
         QCOMPARE(m_fix->receivedTypes(), QList<char>{'S'});

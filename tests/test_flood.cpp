@@ -5,6 +5,7 @@
 #include "ServerFrameBuilder.h"
 #include "ServerFrames.h"
 #include "SessionFixture.h"
+#include "app/SessionInternals.h"
 #include "app/ClientSession.h"
 #include "link/ServerLink.h"
 
@@ -166,9 +167,9 @@ private Q_SLOTS:
         SessionFixture fix;
         ClientSession &session = fix.start(true, {.reportRowLimit = INT_MAX});
         FloodServer flood(head, body);
-        session.state().CurrentServerPort = QString::number(flood.port());
+        SessionInternals::state(session).CurrentServerPort = QString::number(flood.port());
         qsizetype frames = 0;
-        connect(session.link(), &ServerLink::frameReceived, this, [&frames] { ++frames; });
+        connect(SessionInternals::link(session), &ServerLink::frameReceived, this, [&frames] { ++frames; });
 
         // A timer on the window thread: the longest gap between its ticks is
         // how long the thread failed to answer.
@@ -205,8 +206,8 @@ private Q_SLOTS:
         QVERIFY(frames > 100); // the client did read the flood
         QVERIFY2(peakResident <= ResidentLimit, qPrintable(QString::number(peakResident >> 20)));
         QVERIFY2(nearlyLongestMs <= LatencyLimitMs, qPrintable(QString::number(nearlyLongestMs)));
-        QVERIFY(session.link()->isConnectionOpen());
-        fix.session->link()->dropConnection();
+        QVERIFY(SessionInternals::link(session)->isConnectionOpen());
+        SessionInternals::link(*fix.session)->dropConnection();
     }
 };
 

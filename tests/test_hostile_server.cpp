@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(failure.first().first().toString(),
                  u"The report is malformed: the server started it again after 80 rows. The rows "
                  u"that arrived are kept."_s);
-        QVERIFY(!session.link()->isConnectionOpen());
+        QVERIFY(!SessionInternals::link(session)->isConnectionOpen());
         QCOMPARE(m_fix->reportRows(), 80);
     }
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
     void versionIsStoredWithTheWholeSet()
     {
         ClientSession &session = m_fix->start(true);
-        ClientStore &store = session.store();
+        ClientStore &store = SessionInternals::store(session);
         store.replaceListSet({u"010"_s, {{u"0001"_s, u"Old"_s}}, std::nullopt, {u"Old text"_s}});
         const QByteArray lists =
             ServerFrameBuilder::lists(ClientId, u"020"_s, {{u"0003"_s, u"New"_s}}, {});
@@ -277,7 +277,7 @@ private Q_SLOTS:
         m_fix->server->setNextAnswer('C', QByteArray(), true);
         m_fix->send(GoldenFrames::P);
         QTRY_COMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'C'}));
-        QTRY_VERIFY(!session.link()->isConnectionOpen());
+        QTRY_VERIFY(!SessionInternals::link(session)->isConnectionOpen());
         QCOMPARE(store.listVersion(), u"010"_s);
         QCOMPARE(store.cannedTexts(), QStringList{u"Old text"_s});
         QCOMPARE(store.recipientNames(), QStringList{u"Old"_s});
@@ -300,7 +300,7 @@ private Q_SLOTS:
         const QString other = u"other-program"_s;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
-            db.setDatabaseName(session.store().filePath());
+            db.setDatabaseName(SessionInternals::store(session).filePath());
             db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
             QVERIFY(db.open());
             QSqlQuery lock(db);
@@ -331,8 +331,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 10000);
         tick.stop();
         QSqlDatabase::removeDatabase(other);
-        QCOMPARE(session.store().listVersion(), u"020"_s);
-        QCOMPARE(session.store().cannedTexts(), QStringList{u"New text"_s});
+        QCOMPARE(SessionInternals::store(session).listVersion(), u"020"_s);
+        QCOMPARE(SessionInternals::store(session).cannedTexts(), QStringList{u"New text"_s});
         QVERIFY2(m_fix->messenger.messages.isEmpty(), qPrintable(m_fix->messenger.lastText()));
         QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
     }
@@ -367,7 +367,7 @@ private Q_SLOTS:
     {
         QFETCH(char, request);
         ClientSession &session = m_fix->start(true);
-        QSqlQuery pragma(QSqlDatabase::database(session.store().connectionName()));
+        QSqlQuery pragma(QSqlDatabase::database(SessionInternals::store(session).connectionName()));
         QVERIFY(pragma.exec(u"PRAGMA page_count"_s) && pragma.next());
         const int pages = pragma.value(0).toInt();
         QVERIFY(pragma.exec(u"PRAGMA max_page_count = %1"_s.arg(pages)));
@@ -380,7 +380,7 @@ private Q_SLOTS:
         m_fix->server->setNextAnswer('H', parts.join());
         m_fix->send(request == 'H' ? GoldenFrames::H : GoldenFrames::P);
         QTRY_VERIFY(!m_fix->messenger.messages.isEmpty());
-        QTRY_VERIFY(!session.link()->isConnectionOpen());
+        QTRY_VERIFY(!SessionInternals::link(session)->isConnectionOpen());
         // The sentinel: a request answered after the failure.
         QSignalSpy granted(&session, &ClientSession::registrationAccepted);
         m_fix->server->setNextAnswer('R', ServerFrameBuilder::registrationResult(ClientId, '0'));
@@ -433,7 +433,7 @@ private Q_SLOTS:
     void serverAddressTooLongIsSaid()
     {
         ClientSession &session = m_fix->start(true);
-        session.state().CurrentServerIP = QString(3000, u'a');
+        SessionInternals::state(session).CurrentServerIP = QString(3000, u'a');
         m_fix->send(GoldenFrames::P);
         QTRY_COMPARE(m_fix->messenger.messages.size(), 1);
         QCOMPARE(m_fix->messenger.lastText(),

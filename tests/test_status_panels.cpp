@@ -4,6 +4,7 @@
 // comes, and the report panel's row count while an answer streams in.
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
+#include "app/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "link/ServerLink.h"
 #include "ui/StatusPanelBar.h"
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(regSer.registration().waitText(), QString());
         QVERIFY(regSer.cursor().shape() != Qt::BusyCursor);
         // The request is left as it is; Register can be pressed again.
-        QVERIFY(client.session().link()->isConnectionOpen());
+        QVERIFY(SessionInternals::link(client.session())->isConnectionOpen());
         QCOMPARE(client.form().linkStateText(), u"Waiting…"_s);
         QVERIFY(regSer.component<QPushButton>(u"btnReg"_s)->isEnabled());
         QCOMPARE(connections.size(), 1);

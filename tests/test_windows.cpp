@@ -266,10 +266,13 @@ private Q_SLOTS:
 
     void hintsAreEmpty()
     {
-        // No hint keeps a caption from the language file, the counter's neither.
+        // No hint keeps a caption from the language file, the counter's neither;
+        // only the report's row count, whose text is never a caption, opts out.
         for (const QString &window : {u"Form1"_s, u"AboutBox"_s, u"fmRegSer"_s, u"frmLang"_s}) {
-            for (const Component &component : designed(window).inventory().components())
-                QCOMPARE(component.hint, QString());
+            for (const Component &component : designed(window).inventory().components()) {
+                const bool rowCount = window == u"Form1"_s && component.name == u"lblRows"_s;
+                QCOMPARE(component.hint, rowCount ? u"NULL"_s : QString());
+            }
         }
     }
 

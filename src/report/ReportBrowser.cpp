@@ -1,6 +1,6 @@
 #include "report/ReportBrowser.h"
 
-#include "app/FileChooser.h"
+#include "base/FileChooser.h"
 #include "lang/Notifier.h"
 #include "link/FrameSender.h"
 #include "report/ReportCsvWriter.h"

@@ -97,7 +97,7 @@ constexpr ComponentSpec form1[] = {
     row(u"TLabel", u"Label8", u"panQuery", u"Start Date", {35, 19, 71, 18}, Arial12),
     row(u"TLabel", u"Label4", u"panQuery", u"Message Content", {5, 465, 108, 16}, Arial10Bold),
     // The report's row count, or what the query is doing; its text is the window's, not the language file's.
-    row(u"TLabel", u"lblRows", u"panQuery", {}, {300, 465, 395, 16}, Arial10),
+    row(u"TLabel", u"lblRows", u"panQuery", {}, {300, 465, 395, 16}, Arial10).withHint(u"NULL"),
     row(u"TButton", u"btnExport", u"panQuery", u"Export…", {617, 18, 80, 25}),
     row(u"TButton", u"btnQuery", u"panQuery", u"Query", {536, 18, 75, 25}),
     row(u"TDBGrid", u"DBGrid3", u"panQuery", {}, {1, 64, 698, 385}, CourierNew10, Setting::ReadOnly).withGrid(&reportGrid),

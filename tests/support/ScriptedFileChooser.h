@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileChooser.h"
+#include "base/FileChooser.h"
 
 #include <QList>
 #include <QString>
