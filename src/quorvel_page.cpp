@@ -45,7 +45,9 @@ QList<QCommandLineOption> options()
         {{u"a"_s, u"all"_s}, u"Everybody."_s},
         {{u"f"_s, u"from"_s}, u"The sender's name (at most 12 characters)."_s, u"SENDER"_s},
         {u"truncate"_s, u"Cut a message longer than 256 characters instead of refusing it."_s},
-        {{u"w"_s, u"wait"_s}, u"Seconds to wait for each answer of the server."_s, u"SECONDS"_s,
+        {{u"w"_s, u"wait"_s},
+         u"Seconds to wait for each answer of the server."_s,
+         u"SECONDS"_s,
          u"15"_s},
         {u"list"_s, u"Print a stored list: recipients, groups or canned."_s, u"LIST"_s},
         {u"update-lists"_s, u"Fetch the server's current lists and store them."_s},
@@ -163,8 +165,8 @@ int report(const ScriptRequest &request, const ScriptResult &result, bool quiet)
 {
     for (const QString &warning : result.warnings)
         printError(warning);
-    const bool forScript = request.kind == ScriptRequest::Kind::List ||
-                           request.kind == ScriptRequest::Kind::Report;
+    const bool forScript =
+        request.kind == ScriptRequest::Kind::List || request.kind == ScriptRequest::Kind::Report;
     if (result.status == ScriptResult::Done && (forScript || !quiet))
         std::fwrite(result.output.constData(), 1, static_cast<size_t>(result.output.size()),
                     stdout);

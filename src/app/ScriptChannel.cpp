@@ -107,8 +107,8 @@ std::optional<ScriptResult> ScriptChannel::ask(const QString &directory,
     const QDeadlineTimer deadline(answerMs);
     QByteArray answer;
     while (!answer.endsWith('\n') && !deadline.hasExpired()) {
-        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(
-                                               static_cast<int>(deadline.remainingTime())))
+        if (socket.bytesAvailable() > 0 ||
+            socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             answer += socket.readAll();
         else if (socket.state() != QLocalSocket::ConnectedState)
             break;

@@ -36,8 +36,8 @@ public:
     // The script's side. Nothing when no client listens in the directory;
     // a result with the status Unusable when one listens but does not answer
     // within `answerMs`.
-    static std::optional<ScriptResult> ask(const QString &directory,
-                                           const ScriptRequest &request, int answerMs);
+    static std::optional<ScriptResult> ask(const QString &directory, const ScriptRequest &request,
+                                           int answerMs);
 
 private:
     void onConnection();

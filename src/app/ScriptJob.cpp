@@ -45,9 +45,8 @@ void ScriptJob::start()
 {
     connect(&m_session, &ClientSession::linkFailed, this, [this] {
         const ClientIdentity identity = m_session.identity();
-        fail(ScriptResult::Unreachable,
-             m_session.langText(Messages::Page05)
-                 .arg(identity.serverIp + u':' + identity.serverPort));
+        fail(ScriptResult::Unreachable, m_session.langText(Messages::Page05)
+                                            .arg(identity.serverIp + u':' + identity.serverPort));
     });
     connect(&m_session, &ClientSession::requestStarted, this, &ScriptJob::onRequestStarted);
     switch (m_request.kind) {
@@ -74,8 +73,8 @@ void ScriptJob::onRequestStarted(char type)
 
 std::optional<QString> ScriptJob::resolve(const ScriptRequest::Recipient &recipient)
 {
-    const QStringList stored = namesOf(recipient.group ? m_session.groupEntries()
-                                                       : m_session.recipientEntries());
+    const QStringList stored =
+        namesOf(recipient.group ? m_session.groupEntries() : m_session.recipientEntries());
     const NameMatch::Result found = NameMatch::find(recipient.name, stored);
     if (!found.match) {
         const Message &text = recipient.group ? Messages::Page11 : Messages::Page10;
@@ -159,9 +158,8 @@ void ScriptJob::startPage()
     if (!handedOver) {
         // No server address: nothing was sent.
         const ClientIdentity identity = m_session.identity();
-        fail(ScriptResult::Unreachable,
-             m_session.langText(Messages::Page05)
-                 .arg(identity.serverIp + u':' + identity.serverPort));
+        fail(ScriptResult::Unreachable, m_session.langText(Messages::Page05)
+                                            .arg(identity.serverIp + u':' + identity.serverPort));
         return;
     }
     armWait();
@@ -239,9 +237,8 @@ void ScriptJob::startListUpdate()
     m_session.updateLists();
     if (!m_listRequestStarted) {
         const ClientIdentity identity = m_session.identity();
-        fail(ScriptResult::Unreachable,
-             m_session.langText(Messages::Page05)
-                 .arg(identity.serverIp + u':' + identity.serverPort));
+        fail(ScriptResult::Unreachable, m_session.langText(Messages::Page05)
+                                            .arg(identity.serverIp + u':' + identity.serverPort));
         return;
     }
     armWait();

@@ -49,9 +49,9 @@ public:
         connect(&m_session, &ClientSession::registrationAccepted, this, [this] { m_wait.start(); });
         connect(&m_session, &ClientSession::listsStored, this, &Course::runJob);
         connect(&m_session, &ClientSession::registrationRefused, this, [this](char result) {
-            fail(ScriptResult::Unusable, m_session.langText(result == FrameType::RegistrationFull
-                                                               ? Messages::Page04
-                                                               : Messages::Page03));
+            fail(ScriptResult::Unusable,
+                 m_session.langText(result == FrameType::RegistrationFull ? Messages::Page04
+                                                                          : Messages::Page03));
         });
         connect(&m_session, &ClientSession::linkFailed, this, [this] { failUnreachable(); });
         bool signedOn = false;
@@ -163,14 +163,15 @@ ScriptResult StandaloneRun::run(const SessionOptions &given)
     ScriptResult result;
     if (!session.start(m_directory)) {
         result.status = ScriptResult::Unusable;
-        result.error = text(m_directory, Messages::Page02).arg(QDir::toNativeSeparators(m_directory));
+        result.error =
+            text(m_directory, Messages::Page02).arg(QDir::toNativeSeparators(m_directory));
         return result;
     }
     const std::optional<Registration> registration = session.storedRegistration();
     if (!registration) {
         result.status = ScriptResult::Unusable;
-        result.error = messenger.last.isEmpty() ? session.langText(Messages::Page01)
-                                                : messenger.last;
+        result.error =
+            messenger.last.isEmpty() ? session.langText(Messages::Page01) : messenger.last;
         return result;
     }
     // A sign-on the server accepts stores the same registration again.

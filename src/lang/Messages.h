@@ -73,7 +73,8 @@ inline constexpr Message Page01{u"Page01",
 inline constexpr Message Page02{u"Page02",
                                 u"The directory %1 is in use by a client that does not answer."};
 inline constexpr Message Page03{
-    u"Page03", u"The server refused the sign-on (r \"0\"): this client ID is not registered there."};
+    u"Page03",
+    u"The server refused the sign-on (r \"0\"): this client ID is not registered there."};
 inline constexpr Message Page04{
     u"Page04", u"The server refused the sign-on (r \"2\"): it serves no more clients."};
 // %1: address and port.
@@ -84,8 +85,7 @@ inline constexpr Message Page07{u"Page07", u"The lists were out of date and have
                                            u"anew; nothing was paged. Please run again."};
 // %1: the number of failed transmissions.
 inline constexpr Message Page08{u"Page08", u"The server reported %1 failed transmissions."};
-inline constexpr Message Page09{u"Page09",
-                                u"No recipient: name one with --to, --group or --all."};
+inline constexpr Message Page09{u"Page09", u"No recipient: name one with --to, --group or --all."};
 // %1: the name given, %2: the nearest stored names.
 inline constexpr Message Page10{u"Page10", u"No stored recipient is named \"%1\". Nearest: %2"};
 inline constexpr Message Page11{u"Page11", u"No stored group is named \"%1\". Nearest: %2"};
@@ -105,12 +105,10 @@ inline constexpr Message Page18{u"Page18", u"The report did not arrive whole."};
 inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"};
 
 // Every message key, for checks that the language file holds them all.
-inline constexpr std::array All{Msg01, Msg02, Msg03, Msg04, Msg05, Msg06, Msg07, Msg08,
-                                Msg09, Msg10, Msg11, Msg12, Msg13, Msg14, Msg15, Msg16,
-                                Msg17, Msg18, Msg19, Msg20, Msg21, Msg22, Msg23, Msg24,
-                                Msg25, Msg26, Msg27, Msg28, Msg62,
-                                Page01, Page02, Page03, Page04, Page05, Page06, Page07, Page08,
-                                Page09, Page10, Page11, Page12, Page13, Page14, Page15, Page16,
-                                Page17, Page18};
+inline constexpr std::array All{
+    Msg01,  Msg02,  Msg03,  Msg04,  Msg05,  Msg06,  Msg07,  Msg08,  Msg09,  Msg10,  Msg11,  Msg12,
+    Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,  Msg23,  Msg24,
+    Msg25,  Msg26,  Msg27,  Msg28,  Msg62,  Page01, Page02, Page03, Page04, Page05, Page06, Page07,
+    Page08, Page09, Page10, Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18};
 
 } // namespace Messages

@@ -34,7 +34,8 @@ QString ReportCsv::line(const QStringList &fields)
 void ReportCsv::append(const QStringList &row)
 {
     QStringList fields = row;
-    if (fields.size() > ReportRows::SendTime && SendTime::isStoredDate(fields[ReportRows::SendTime]))
+    if (fields.size() > ReportRows::SendTime &&
+        SendTime::isStoredDate(fields[ReportRows::SendTime]))
         fields[ReportRows::SendTime].replace(u' ', u'T');
     m_text += line(fields);
 }
