@@ -48,11 +48,12 @@ done
 dpkg-deb -x "$deb" "$work/root"
 usr="$work/root/usr"
 share="$usr/share"
-for file in bin/quorvel-client bin/quorvel-sim \
+for file in bin/quorvel-client bin/quorvel-page bin/quorvel-sim \
   share/quorvel-client/Language.ini share/quorvel-client/DefLang.dat share/quorvel-client/schema.sql \
   share/applications/example.quorvel.client.desktop share/metainfo/example.quorvel.client.metainfo.xml \
   share/icons/hicolor/scalable/apps/quorvel-client.svg share/icons/hicolor/48x48/apps/quorvel-client.png \
-  share/man/man1/quorvel-client.1.gz share/man/man1/quorvel-sim.1.gz share/doc/quorvel-client/copyright; do
+  share/man/man1/quorvel-client.1.gz share/man/man1/quorvel-page.1.gz share/man/man1/quorvel-sim.1.gz \
+  share/doc/quorvel-client/copyright; do
   [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' || true)
@@ -63,7 +64,7 @@ desktop-file-validate "$share/applications/example.quorvel.client.desktop"
 grep -qx 'Exec=quorvel-client --user-data' "$share/applications/example.quorvel.client.desktop" \
   || fail "the menu entry does not start the client with --user-data"
 appstreamcli validate --no-net "$share/metainfo/example.quorvel.client.metainfo.xml"
-for page in quorvel-client quorvel-sim; do
+for page in quorvel-client quorvel-page quorvel-sim; do
   warnings=$(zcat "$share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
@@ -86,6 +87,8 @@ for option in --data-dir --user-data --version; do
   [[ "$help" == *"$option"* ]] || fail "--help does not show $option"
 done
 "$usr/bin/quorvel-sim" --help | grep -q -- --listen || fail "quorvel-sim --help"
+[ "$("$usr/bin/quorvel-page" --version)" = "quorvel-page $version" ] || fail "quorvel-page --version"
+"$usr/bin/quorvel-page" --help | grep -q -- --group || fail "quorvel-page --help"
 
 # Starts the client with the given options, waits until its data directory
 # $1 holds Client.mdb, checks that it is still running, and ends it.

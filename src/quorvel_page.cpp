@@ -198,8 +198,10 @@ int main(int argc, char *argv[])
         return usage(parser.errorText());
     if (parser.isSet(u"help"_s))
         parser.showHelp(0);
-    if (parser.isSet(u"version"_s))
-        parser.showVersion();
+    if (parser.isSet(u"version"_s)) {
+        std::fputs(qPrintable(u"quorvel-page "_s + Version::Text.toString() + u'\n'), stdout);
+        return 0;
+    }
 
     const std::variant<ScriptRequest, int> made = requestFrom(parser, arguments);
     if (const int *status = std::get_if<int>(&made))
