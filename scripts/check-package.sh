@@ -87,11 +87,11 @@ check_files() { # deb root present... -- absent...
     | grep -vx -e './' -e './etc/' -e './etc/quorvel-client/' -e './etc/quorvel-client/defaults.ini' || true)
   [ -z "$outside" ] || fail "files of $deb outside /usr and /etc/quorvel-client: $outside"
 }
-check_files "$client_deb" "$work/root" bin/quorvel-client \
+check_files "$client_deb" "$work/root" bin/quorvel-client bin/quorvel-page \
   share/quorvel-client/Language.ini share/quorvel-client/DefLang.dat share/quorvel-client/schema.sql \
   share/applications/example.quorvel.client.desktop share/metainfo/example.quorvel.client.metainfo.xml \
   share/icons/hicolor/scalable/apps/quorvel-client.svg share/icons/hicolor/48x48/apps/quorvel-client.png \
-  share/man/man1/quorvel-client.1.gz share/doc/quorvel-client/copyright \
+  share/man/man1/quorvel-client.1.gz share/man/man1/quorvel-page.1.gz share/doc/quorvel-client/copyright \
   share/doc/quorvel-client/changelog.Debian.gz \
   -- bin/quorvel-sim share/man/man1/quorvel-sim.1.gz
 check_files "$sim_deb" "$work/sim-root" bin/quorvel-sim share/man/man1/quorvel-sim.1.gz \
@@ -109,7 +109,8 @@ desktop-file-validate "$share/applications/example.quorvel.client.desktop"
 grep -qx 'Exec=quorvel-client --user-data' "$share/applications/example.quorvel.client.desktop" \
   || fail "the menu entry does not start the client with --user-data"
 appstreamcli validate --no-net "$share/metainfo/example.quorvel.client.metainfo.xml"
-for page in "$share/man/man1/quorvel-client.1.gz" "$work/sim-root/usr/share/man/man1/quorvel-sim.1.gz"; do
+for page in "$share/man/man1/quorvel-client.1.gz" "$share/man/man1/quorvel-page.1.gz" \
+  "$work/sim-root/usr/share/man/man1/quorvel-sim.1.gz"; do
   warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
@@ -132,6 +133,8 @@ for option in --data-dir --user-data --version; do
   [[ "$help" == *"$option"* ]] || fail "--help does not show $option"
 done
 "$work/sim-root/usr/bin/quorvel-sim" --help | grep -q -- --listen || fail "quorvel-sim --help"
+[ "$("$usr/bin/quorvel-page" --version)" = "quorvel-page $version" ] || fail "quorvel-page --version"
+"$usr/bin/quorvel-page" --help | grep -q -- --group || fail "quorvel-page --help"
 
 # Starts the client with the given options, waits until its data directory
 # $1 holds Client.mdb, checks that it is still running, and ends it.

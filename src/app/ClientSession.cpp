@@ -5,8 +5,10 @@
 #include "app/Messenger.h"
 #include "app/RegistrationFlow.h"
 #include "app/StoreRetry.h"
+#include "app/ScriptChannel.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageSwitch.h"
+#include "lang/Languages.h"
 #include "lang/UiTextEditor.h"
 #include "link/Item.h"
 #include "link/ServerLink.h"
@@ -139,10 +141,17 @@ bool ClientSession::start(const QString &workingDirectory)
     m_langFile = std::make_unique<LangFile>(QDir(workingDirectory).filePath(LangFile::FileName));
     prepareLangFile();
     m_state.CurrentLanguage = m_langFile->ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
+    // A session without windows pages with the stored language's word too.
+    if (const Language *stored = Languages::find(m_state.CurrentLanguage))
+        m_state.FromWord = stored->fromWord.toString();
     try {
         m_store->open();
     } catch (const DatabaseError &error) {
         showError(error.text());
+    }
+    if (m_options.scriptChannel) {
+        m_scriptChannel = new ScriptChannel(*this, this);
+        m_scriptChannel->listen(workingDirectory);
     }
     return true;
 }
@@ -720,6 +729,35 @@ void ClientSession::updateLists()
 bool ClientSession::queryReport(const QDateTime &from, const QDateTime &to)
 {
     return m_reportBrowser->query(from, to, m_state.ClientIDBytes);
+}
+
+void ClientSession::showStatusNotice(const QString &text)
+{
+    m_state.StatusKind = StatusKind::Notice;
+    Q_EMIT statusNotice(text);
+}
+
+QList<QStringList> ClientSession::reportLines()
+{
+    if (!isStarted())
+        return {};
+    QList<QStringList> lines;
+    try {
+        ReportRows &rows = m_store->adoQReport();
+        if (!rows.isOpen())
+            rows.openAll();
+        lines.reserve(rows.recordCount());
+        for (int row = 0; row < rows.recordCount(); ++row) {
+            QStringList texts;
+            for (int column = 0; column < ReportRows::ColumnCount; ++column)
+                texts.append(rows.value(row, column).toString());
+            lines.append(texts);
+        }
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+        return {};
+    }
+    return lines;
 }
 
 QString ClientSession::currentLanguage() const

@@ -41,6 +41,7 @@ class Messenger;
 class QLockFile;
 class RegistrationFlow;
 class ReportBrowser;
+class ScriptChannel;
 class ServerLink;
 class SessionInternals;
 class UiTextEditor;
@@ -69,6 +70,8 @@ struct SessionOptions {
     // The most rows one report answer may bring; past it the client stops
     // reading. No site keeps a million pages in the span of one query.
     int reportRowLimit = 1000000;
+    // Scripts reach a running client through a local socket beside Client.mdb.
+    bool scriptChannel = true;
 };
 
 // The client without its windows, and its only door: it owns the client
@@ -149,6 +152,13 @@ public:
     void updateLists();
     // Checks the range and sends frame H for its days. False when a message stopped it.
     bool queryReport(const QDateTime &from, const QDateTime &to);
+
+    // A notice in the status panel, as the server's answers put there.
+    void showStatusNotice(const QString &text);
+    // The stored delivery report in its stored order, one list of texts per
+    // row in the report's column order (sender, recipient, send time, status,
+    // message); empty before start() and after a database error (shown).
+    QList<QStringList> reportLines();
 
     // The flows the windows show: the registration window's and the report panel's.
     RegistrationFlow &registrationFlow() { return *m_registrationFlow; }
@@ -284,6 +294,8 @@ private:
     RegistrationSource m_registrationSource;
     ChainLimiter m_chainLimiter;
     std::unique_ptr<QLockFile> m_directoryLock;
+    // Listens once the directory is the session's; a child.
+    ScriptChannel *m_scriptChannel = nullptr;
     // A report answer has started and its last part has not come yet.
     bool m_reportOpen = false;
     // Rows of the report answer so far, and whether it was cut at the limit.

@@ -97,15 +97,51 @@ inline constexpr Message Msg37{u"Msg37", u"%1 rows exported to %2."};
 inline constexpr Message Msg38{u"Msg38", u"%1 cannot be written: %2"};
 inline constexpr Message Msg39{u"Msg39", u"CSV files (*.csv)"};
 
+// The page command (quorvel-page): one line on standard error each.
+inline constexpr Message Page01{u"Page01",
+                                u"This client is not registered: register it in the window first."};
+// %1: the data directory.
+inline constexpr Message Page02{u"Page02",
+                                u"The directory %1 is in use by a client that does not answer."};
+inline constexpr Message Page03{
+    u"Page03",
+    u"The server refused the sign-on (r \"0\"): this client ID is not registered there."};
+inline constexpr Message Page04{
+    u"Page04", u"The server refused the sign-on (r \"2\"): it serves no more clients."};
+// %1: address and port.
+inline constexpr Message Page05{u"Page05", u"The server %1 cannot be reached."};
+// %1: seconds.
+inline constexpr Message Page06{u"Page06", u"No answer from the server within %1 seconds."};
+inline constexpr Message Page07{u"Page07", u"The lists were out of date and have been fetched "
+                                           u"anew; nothing was paged. Please run again."};
+// %1: the number of failed transmissions.
+inline constexpr Message Page08{u"Page08", u"The server reported %1 failed transmissions."};
+inline constexpr Message Page09{u"Page09", u"No recipient: name one with --to, --group or --all."};
+// %1: the name given, %2: the nearest stored names.
+inline constexpr Message Page10{u"Page10", u"No stored recipient is named \"%1\". Nearest: %2"};
+inline constexpr Message Page11{u"Page11", u"No stored group is named \"%1\". Nearest: %2"};
+inline constexpr Message Page12{u"Page12", u"The message is empty."};
+// %1: the message's length.
+inline constexpr Message Page13{
+    u"Page13", u"The message has %1 characters, more than 256: shorten it or use --truncate."};
+inline constexpr Message Page14{
+    u"Page14", u"The message was changed: characters a page cannot carry were left out."};
+inline constexpr Message Page15{u"Page15", u"The sender's name has more than 12 characters."};
+inline constexpr Message Page16{u"Page16", u"The page was sent."};
+// In the window's status panel.
+inline constexpr Message Page17{u"Page17", u"A page from a script was sent."};
+inline constexpr Message Page18{u"Page18", u"The report did not arrive whole."};
+
 // The product title: window titles and every message box's title.
 inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"};
 
 // Every message key, for checks that the language file holds them all.
-inline constexpr std::array All{Msg01, Msg02, Msg03, Msg04, Msg05, Msg06, Msg07, Msg08,
-                                Msg09, Msg10, Msg11, Msg12, Msg13, Msg14, Msg15, Msg16,
-                                Msg17, Msg18, Msg19, Msg20, Msg21, Msg22, Msg23, Msg24,
-                                Msg25, Msg26, Msg27, Msg28, Msg29, Msg30, Msg31, Msg32,
-                                Msg33, Msg34, Msg35, Msg36, Msg37, Msg38, Msg39, Msg40,
-                                Msg41, Msg42, Msg43, Msg44, Msg62};
+inline constexpr std::array All{
+    Msg01,  Msg02,  Msg03,  Msg04,  Msg05,  Msg06,  Msg07,  Msg08,  Msg09,  Msg10,  Msg11,  Msg12,
+    Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,  Msg23,  Msg24,
+    Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,  Msg34,  Msg35,  Msg36,
+    Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,  Msg62,  Page01, Page02, Page03,
+    Page04, Page05, Page06, Page07, Page08, Page09, Page10, Page11, Page12, Page13, Page14, Page15,
+    Page16, Page17, Page18};
 
 } // namespace Messages

@@ -1,0 +1,33 @@
+#include "app/ScriptResult.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+QByteArray ScriptResult::toJson() const
+{
+    const QJsonObject object{
+        {u"status"_s, status},
+        {u"output"_s, QString::fromUtf8(output)},
+        {u"error"_s, error},
+        {u"warnings"_s, QJsonArray::fromStringList(warnings)},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<ScriptResult> ScriptResult::fromJson(const QByteArray &json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject() || !document.object().value(u"status"_s).isDouble())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    ScriptResult result;
+    result.status = object.value(u"status"_s).toInt();
+    result.output = object.value(u"output"_s).toString().toUtf8();
+    result.error = object.value(u"error"_s).toString();
+    for (const QJsonValue &warning : object.value(u"warnings"_s).toArray())
+        result.warnings.append(warning.toString());
+    return result;
+}

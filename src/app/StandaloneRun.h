@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/ScriptRequest.h"
+#include "app/ScriptResult.h"
+
+#include <QString>
+
+struct Message;
+struct SessionOptions;
+
+// A script's request where no client runs: a short session of its own in
+// the data directory, as the window runs it. It takes the directory lock,
+// signs on (frame R "0") and lets the lists come (P, C), carries out the
+// request, asks the server to let it go (O, or the close wait) and makes the
+// closing update of the report.
+class StandaloneRun final {
+public:
+    StandaloneRun(const QString &directory, const ScriptRequest &request);
+
+    // Runs to the end; `options` lets tests shorten the waits.
+    ScriptResult run();
+    ScriptResult run(const SessionOptions &options);
+
+    // A text of the directory's language file in its stored language, for
+    // what is said before or without a session.
+    static QString text(const QString &directory, const Message &message);
+
+private:
+    QString m_directory;
+    ScriptRequest m_request;
+};

@@ -1,0 +1,456 @@
+// quorvel-page: the command against the simulated server, through a proxy
+// that keeps every byte the client sent; its local-socket path to a running
+// session; the report's CSV; how names are matched.
+#include "GoldenFrames.h"
+#include "ManualClock.h"
+#include "RecordingMessenger.h"
+#include "ServerFrameBuilder.h"
+#include "SimulatedServer.h"
+#include "WorkingDirectory.h"
+#include "app/ClientSession.h"
+#include "app/SessionInternals.h"
+#include "lang/LangFile.h"
+#include "paging/NameMatch.h"
+#include "report/ReportCsv.h"
+#include "store/ClientStore.h"
+#include "wire/FrameFormat.h"
+
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ClientId = u"DESK01"_s;
+
+// Stands between the client and the simulated server and keeps, per
+// connection, the bytes the client sent.
+class RecordingProxy final : public QObject {
+public:
+    explicit RecordingProxy(quint16 upstream)
+        : m_upstream(upstream)
+    {
+        m_listener.listen(QHostAddress::LocalHost, 0);
+        connect(&m_listener, &QTcpServer::newConnection, this, &RecordingProxy::accept);
+    }
+    quint16 port() const { return m_listener.serverPort(); }
+    // The client frames in the order their connections opened.
+    QList<QByteArray> sent;
+    QList<char> types() const
+    {
+        QList<char> found;
+        for (const QByteArray &bytes : sent)
+            found.append(bytes.size() > FrameFormat::TypeOffset ? bytes[FrameFormat::TypeOffset]
+                                                                : '?');
+        return found;
+    }
+    QByteArray frameOf(char type) const
+    {
+        for (const QByteArray &bytes : sent)
+            if (bytes.size() > FrameFormat::TypeOffset && bytes[FrameFormat::TypeOffset] == type)
+                return bytes;
+        return {};
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *client = m_listener.nextPendingConnection()) {
+            const qsizetype index = sent.size();
+            sent.append(QByteArray());
+            auto *server = new QTcpSocket(client);
+            server->connectToHost(QHostAddress::LocalHost, m_upstream);
+            connect(client, &QTcpSocket::readyRead, this, [this, client, server, index] {
+                const QByteArray bytes = client->readAll();
+                sent[index] += bytes;
+                server->write(bytes);
+            });
+            connect(server, &QTcpSocket::readyRead, client,
+                    [client, server] { client->write(server->readAll()); });
+            connect(server, &QTcpSocket::disconnected, client, [client] {
+                client->flush();
+                client->disconnectFromHost();
+            });
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        }
+    }
+
+    quint16 m_upstream;
+    QTcpServer m_listener;
+};
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TestPageCommand : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkingDirectory> m_dir;
+    std::unique_ptr<SimulatedServer> m_server;
+    std::unique_ptr<RecordingProxy> m_proxy;
+
+    // Client.mdb registered as DESK01 at the proxy, with the lists of an older version.
+    void seed(bool registered = true)
+    {
+        ClientStore store(m_dir->path());
+        store.open();
+        if (registered)
+            store.replaceRegistration({ClientId, u"127.0.0.1"_s, m_proxy->port()});
+        store.setListVersion(u"010"_s);
+    }
+
+    Outcome page(const QStringList &arguments, const QByteArray &input = {})
+    {
+        QProcess process;
+        process.setProgram(QStringLiteral(QUORVEL_PAGE_BINARY));
+        process.setArguments(QStringList{u"--data-dir"_s, m_dir->path()} + arguments);
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start();
+        if (!process.waitForStarted())
+            return {};
+        process.write(input);
+        process.closeWriteChannel();
+        // The simulator and the proxy answer while the command runs.
+        if (!finished.wait(60000))
+            process.kill();
+        return {process.exitCode(), process.readAllStandardOutput(),
+                process.readAllStandardError()};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<WorkingDirectory>();
+        m_server = std::make_unique<SimulatedServer>();
+        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+        // Every delivery succeeds unless a test says otherwise.
+        DataSet data = DataSet::demo();
+        data.failing.clear();
+        m_server->setDataSet(data);
+        m_proxy = std::make_unique<RecordingProxy>(m_server->serverPort());
+    }
+    void cleanup()
+    {
+        m_proxy.reset();
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void headlessExchangeInOrderAndSpecFrame()
+    {
+        seed();
+        const Outcome done = page({u"-t"_s, u"Ann Baker"_s, u"-f"_s, u"Ann"_s, u"Hi"_s});
+        QCOMPARE(done.status, 0);
+        QVERIFY2(done.err.isEmpty(), done.err.constData());
+        QCOMPARE(done.out, QByteArray("The page was sent.\n"));
+        QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C', 'A', 'O'}));
+        QCOMPARE(m_proxy->frameOf('R')[22], '0');
+        QCOMPARE(m_proxy->frameOf('A'), GoldenFrames::A);
+        // The lists came and were stored, and the report had its closing update.
+        ClientStore store(m_dir->path());
+        store.open();
+        QCOMPARE(store.listVersion(), u"017"_s);
+        QCOMPARE(store.recipientSerial(u"Ann Baker"_s), u"0012"_s);
+    }
+
+    // Frame A is the one the window's session builds for the same composition.
+    void frameEqualsTheWindowsFrame_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QList<RecipientEntry>>("picked");
+        QTest::addColumn<bool>("everybody");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("person, sender")
+            << QStringList{u"-t"_s, u"Ann Baker"_s, u"-f"_s, u"Ann"_s, u"Hi"_s}
+            << QList<RecipientEntry>{{u"Ann Baker"_s}} << false << u"Ann"_s << u"Hi"_s;
+        QTest::newRow("group and person in command-line order, client ID as sender")
+            << QStringList{u"-g"_s, u"night shift"_s, u"--to=Iris Jones"_s, u"Door"_s, u"open"_s}
+            << QList<RecipientEntry>{{u"Night shift"_s, RecipientKind::Group}, {u"Iris Jones"_s}}
+            << false << QString() << u"Door open"_s;
+        QTest::newRow("all") << QStringList{u"--all"_s, u"Fire drill"_s} << QList<RecipientEntry>{}
+                             << true << QString() << u"Fire drill"_s;
+    }
+    void frameEqualsTheWindowsFrame()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QList<RecipientEntry>, picked);
+        QFETCH(bool, everybody);
+        QFETCH(QString, sender);
+        QFETCH(QString, message);
+        seed();
+        QCOMPARE(page(arguments).status, 0);
+        const QByteArray scripted = m_proxy->frameOf('A');
+
+        // The window: its session signed on, the send panel holding the same page.
+        m_proxy->sent.clear();
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession session(messenger, clock, {.discoveryPort = 0, .scriptChannel = false});
+        QVERIFY(session.start(m_dir->path()));
+        QSignalSpy stored(&session, &ClientSession::listsStored);
+        session.signOn();
+        QVERIFY(stored.wait());
+        QCOMPARE(session.sendPage({picked, everybody, sender, message, ClientId}),
+                 PageSender::Outcome::Sent);
+        QTRY_VERIFY(!m_proxy->frameOf('A').isEmpty());
+        QCOMPARE(m_proxy->frameOf('A'), scripted);
+    }
+
+    void messageOnStandardInput()
+    {
+        seed();
+        const Outcome done = page({u"-q"_s, u"-t"_s, u"ann baker"_s}, "Disk full on db1\n");
+        QCOMPARE(done.status, 0);
+        QVERIFY(done.out.isEmpty());
+        QVERIFY(m_proxy->frameOf('A').contains("From DESK01:\r\nDisk full on db1\xff"));
+    }
+
+    void filteredMessageIsSaidOnStandardError()
+    {
+        seed();
+        const Outcome done = page({u"-t"_s, u"Ann Baker"_s, u"Caf\u00e9 closed"_s});
+        QCOMPARE(done.status, 0);
+        QVERIFY(done.err.contains("characters a page cannot carry"));
+        QVERIFY(m_proxy->frameOf('A').contains("Caf closed\xff"));
+    }
+
+    // Refused before any frame: each reason its status and its line.
+    void badInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("no recipient") << QStringList{u"Hi"_s} << QByteArray("No recipient");
+        QTest::newRow("unknown name") << QStringList{u"-t"_s, u"Ann Bakr"_s, u"Hi"_s}
+                                      << QByteArray("\"Ann Bakr\". Nearest: Ann Baker");
+        QTest::newRow("unknown group")
+            << QStringList{u"-g"_s, u"shift"_s, u"Hi"_s} << QByteArray("No stored group");
+        QTest::newRow("blank message") << QStringList{u"-a"_s, u"   "_s} << QByteArray("empty");
+        QTest::newRow("too long") << QStringList{u"-a"_s, QString(257, u'x')}
+                                  << QByteArray("257 characters");
+        QTest::newRow("sender too long")
+            << QStringList{u"-a"_s, u"-f"_s, u"Thirteen char"_s, u"Hi"_s} << QByteArray("12");
+        QTest::newRow("bad wait") << QStringList{u"-a"_s, u"-w"_s, u"x"_s, u"Hi"_s}
+                                  << QByteArray("--wait");
+    }
+    void badInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, said);
+        seed();
+        const Outcome refused = page(arguments);
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(said), refused.err.constData());
+        QCOMPARE(refused.err.count('\n'), 1);
+        QVERIFY(m_proxy->frameOf('A').isEmpty());
+    }
+
+    void truncateCutsInsteadOfRefusing()
+    {
+        seed();
+        QCOMPARE(page({u"-a"_s, u"--truncate"_s, QString(300, u'x')}).status, 0);
+        QVERIFY(m_proxy->frameOf('A').contains(QByteArray(QByteArray(256, 'x') + '\xff')));
+        QVERIFY(!m_proxy->frameOf('A').contains(QByteArray(257, 'x')));
+    }
+
+    void notRegisteredSendsNothing()
+    {
+        seed(false);
+        m_dir->copyData(LangFile::FileName);
+        LangFile(m_dir->filePath(LangFile::FileName))
+            .WriteLangValue(u"Setting"_s, u"Language"_s, u"German"_s);
+        const Outcome refused = page({u"-a"_s, u"Hi"_s});
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains("nicht registriert"), refused.err.constData());
+        QVERIFY(m_proxy->sent.isEmpty());
+    }
+
+    void signOnRefused_data()
+    {
+        QTest::addColumn<char>("result");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("r 0") << '0' << QByteArray("(r \"0\")");
+        QTest::newRow("r 2") << '2' << QByteArray("(r \"2\")");
+    }
+    void signOnRefused()
+    {
+        QFETCH(char, result);
+        QFETCH(QByteArray, said);
+        seed();
+        m_server->setNextAnswer('R', ServerFrameBuilder::registrationResult(ClientId, result));
+        const Outcome refused = page({u"-a"_s, u"Hi"_s});
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains(said), refused.err.constData());
+        QCOMPARE(m_proxy->types(), QList<char>{'R'});
+    }
+
+    void lockedDirectoryWhoseOwnerDoesNotAnswer()
+    {
+        seed();
+        QLockFile lock(m_dir->filePath(ClientSession::LockFileName));
+        QVERIFY(lock.tryLock());
+        const Outcome refused = page({u"-a"_s, u"Hi"_s});
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains("does not answer"), refused.err.constData());
+        QVERIFY(m_proxy->sent.isEmpty());
+    }
+
+    void serverUnreachable()
+    {
+        seed();
+        m_proxy.reset(); // its port no longer listens
+        const Outcome failed = page({u"-a"_s, u"Hi"_s});
+        QCOMPARE(failed.status, 3);
+        QVERIFY2(failed.err.contains("cannot be reached"), failed.err.constData());
+    }
+
+    void noAnswerWithinTheWait()
+    {
+        seed();
+        m_server->setNextAnswer('A', {});
+        const Outcome failed = page({u"-w"_s, u"1"_s, u"-a"_s, u"Hi"_s});
+        QCOMPARE(failed.status, 3);
+        QVERIFY2(failed.err.contains("within 1 seconds"), failed.err.constData());
+        // The close handshake still ran.
+        QCOMPARE(m_proxy->types().last(), 'O');
+    }
+
+    void listsOutOfDate_data()
+    {
+        QTest::addColumn<char>("notice");
+        QTest::newRow("a 1") << '1';
+        QTest::newRow("a 2") << '2';
+    }
+    void listsOutOfDate()
+    {
+        QFETCH(char, notice);
+        seed();
+        m_server->setNextAnswer('A', ServerFrameBuilder::listVersionNotice(ClientId, notice), true);
+        const Outcome stale = page({u"-a"_s, u"Hi"_s});
+        QCOMPARE(stale.status, 4);
+        QVERIFY2(stale.err.contains("fetched anew"), stale.err.constData());
+        QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C', 'A', 'P', 'C', 'O'}));
+    }
+
+    void failedTransmissions()
+    {
+        seed();
+        DataSet data = DataSet::demo();
+        data.failing = QStringList{u"0012"_s, u"0013"_s};
+        m_server->setDataSet(data);
+        const Outcome failed = page({u"-t"_s, u"Ann Baker"_s, u"-t"_s, u"Ben Carter"_s, u"x"_s});
+        QCOMPARE(failed.status, 5);
+        QVERIFY2(failed.err.contains("reported 2 failed"), failed.err.constData());
+    }
+
+    void listsAndReport()
+    {
+        seed();
+        QCOMPARE(page({u"--update-lists"_s}).status, 0);
+        const Outcome groups = page({u"--list"_s, u"groups"_s});
+        QCOMPARE(groups.status, 0);
+        QVERIFY(groups.out.startsWith("G001\tNight shift\n"));
+        QCOMPARE(page({u"-t"_s, u"Ann Baker"_s, u"Hi, \"all\""_s}).status, 0);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const Outcome report = page({u"--report"_s, today, today});
+        QCOMPARE(report.status, 0);
+        const QList<QByteArray> lines = report.out.split('\n');
+        QCOMPARE(lines.first(), QByteArray("sender,recipient,sendtime,status,message\r"));
+        QVERIFY2(report.out.contains(",OK,\"From DESK01:\r\nHi, \"\"all\"\"\"\r\n"),
+                 report.out.constData());
+        QVERIFY(report.out.contains(QByteArray("DESK01,Ann Baker," + today.toLatin1() + 'T')));
+    }
+
+    // A window runs in the directory: the page goes through it, the server
+    // sees its one sign-on, and its status panel shows the result.
+    void throughTheRunningWindow()
+    {
+        seed();
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession window(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(window.start(m_dir->path()));
+        QSignalSpy stored(&window, &ClientSession::listsStored);
+        window.signOn();
+        QVERIFY(stored.wait());
+        QSignalSpy notices(&window, &ClientSession::statusNotice);
+        const Outcome done = page({u"-t"_s, u"Ann Baker"_s, u"-f"_s, u"Ann"_s, u"Hi"_s});
+        QCOMPARE(done.status, 0);
+        QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C', 'A'}));
+        QCOMPARE(m_proxy->frameOf('A'), GoldenFrames::A);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toString(), u"A page from a script was sent."_s);
+
+        DataSet data = DataSet::demo();
+        data.failing = QStringList{u"0012"_s};
+        m_server->setDataSet(data);
+        QSignalSpy failures(&window, &ClientSession::statusFailure);
+        QCOMPARE(page({u"-t"_s, u"Ann Baker"_s, u"Hi"_s}).status, 5);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.first().first().toString().contains(u"1 data transmission failed"_s));
+        QCOMPARE(page({u"--list"_s, u"canned"_s}).out.split('\n').first(),
+                 QByteArray("Please call the front desk."));
+    }
+
+    void csvQuoting_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << u"Ann Baker"_s << u"Ann Baker"_s;
+        QTest::newRow("comma") << u"a,b"_s << u"\"a,b\""_s;
+        QTest::newRow("quote") << u"say \"hi\""_s << u"\"say \"\"hi\"\"\""_s;
+        QTest::newRow("line break") << u"From A:\r\nHi"_s << u"\"From A:\r\nHi\""_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void csvQuoting()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QCOMPARE(ReportCsv::field(value), field);
+    }
+
+    void csvSendTimes()
+    {
+        ReportCsv csv;
+        csv.append({u"DESK01"_s, u"Ann"_s, u"2014-01-02 03:04:05"_s, u"OK"_s, u"x"_s});
+        csv.append({u"DESK01"_s, u"Ann"_s, u"soon"_s, QString(), u"\u00e9"_s});
+        QCOMPARE(csv.bytes(), QByteArray("sender,recipient,sendtime,status,message\r\n"
+                                         "DESK01,Ann,2014-01-02T03:04:05,OK,x\r\n"
+                                         "DESK01,Ann,soon,,\xc3\xa9\r\n"));
+    }
+
+    void nameMatching_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("match");
+        QTest::addColumn<QString>("nearest");
+        QTest::newRow("exact before folded") << u"ann"_s << u"ann"_s << QString();
+        QTest::newRow("unique folded") << u"BEN"_s << u"Ben"_s << QString();
+        QTest::newRow("two folded: none") << u"ANN"_s << QString() << u"Ann,ann"_s;
+        QTest::newRow("unknown") << u"Bem"_s << QString() << u"Ben,Ann,ann"_s;
+    }
+    void nameMatching()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, match);
+        QFETCH(QString, nearest);
+        const NameMatch::Result found = NameMatch::find(name, {u"Ann"_s, u"ann"_s, u"Ben"_s});
+        QCOMPARE(found.match.value_or(QString()), match);
+        QCOMPARE(found.nearest.join(u','), nearest);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageCommand)
+#include "test_page_command.moc"
