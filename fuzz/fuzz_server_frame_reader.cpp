@@ -69,7 +69,8 @@ void checkBodiesWithoutClosing(const QList<QByteArray> &whole)
     }
     bool separable = true;
     for (qsizetype i = 0; i + 1 < bodies.size(); ++i)
-        separable = separable && !ServerFrameReader::frameLength(bodies[i] + bodies[i + 1]);
+        separable =
+            separable && !ServerFrameReader::frameLength(QByteArray(bodies[i] + bodies[i + 1]));
     if (separable && !bodies.isEmpty())
         FUZZ_CHECK(readFrames(QList<QByteArrayView>(bodies.cbegin(), bodies.cend())) == bodies);
 }

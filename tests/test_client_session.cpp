@@ -134,7 +134,8 @@ private Q_SLOTS:
         QSignalSpy accepted(&session, &ClientSession::registrationAccepted);
         m_fix->server->setNextAnswer('S', ServerFrameBuilder::registrationResult(ClientId, '1'));
         session.SendFollowUpFrame(u"Item1"_s);
-        QTRY_VERIFY(SessionInternals::state(session).ReceivedLength > 0); // the answer has been read
+        QTRY_VERIFY(SessionInternals::state(session).ReceivedLength >
+                    0); // the answer has been read
         QVERIFY(accepted.isEmpty());
         QVERIFY(m_fix->messenger.messages.isEmpty());
         QCOMPARE(m_fix->receivedTypes(), QList<char>{'S'});

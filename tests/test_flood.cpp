@@ -5,8 +5,8 @@
 #include "ServerFrameBuilder.h"
 #include "ServerFrames.h"
 #include "SessionFixture.h"
-#include "app/SessionInternals.h"
 #include "app/ClientSession.h"
+#include "app/SessionInternals.h"
 #include "link/ServerLink.h"
 
 #include <QElapsedTimer>
@@ -169,7 +169,8 @@ private Q_SLOTS:
         FloodServer flood(head, body);
         SessionInternals::state(session).CurrentServerPort = QString::number(flood.port());
         qsizetype frames = 0;
-        connect(SessionInternals::link(session), &ServerLink::frameReceived, this, [&frames] { ++frames; });
+        connect(SessionInternals::link(session), &ServerLink::frameReceived, this,
+                [&frames] { ++frames; });
 
         // A timer on the window thread: the longest gap between its ticks is
         // how long the thread failed to answer.

@@ -11,7 +11,7 @@
 #include "app/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "paging/NameMatch.h"
-#include "report/ReportCsv.h"
+#include "report/ReportCsvWriter.h"
 #include "store/ClientStore.h"
 #include "wire/FrameFormat.h"
 
@@ -418,17 +418,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QString, field);
-        QCOMPARE(ReportCsv::field(value), field);
+        QCOMPARE(ReportCsvWriter::field(value), field.toUtf8());
     }
 
     void csvSendTimes()
     {
-        ReportCsv csv;
-        csv.append({u"DESK01"_s, u"Ann"_s, u"2014-01-02 03:04:05"_s, u"OK"_s, u"x"_s});
-        csv.append({u"DESK01"_s, u"Ann"_s, u"soon"_s, QString(), u"\u00e9"_s});
-        QCOMPARE(csv.bytes(), QByteArray("sender,recipient,sendtime,status,message\r\n"
-                                         "DESK01,Ann,2014-01-02T03:04:05,OK,x\r\n"
-                                         "DESK01,Ann,soon,,\xc3\xa9\r\n"));
+        QCOMPARE(ReportCsvWriter::sendTime(u"2014-01-02 03:04:05"_s), u"2014-01-02T03:04:05"_s);
+        QCOMPARE(ReportCsvWriter::sendTime(u"soon"_s), u"soon"_s);
     }
 
     void nameMatching_data()

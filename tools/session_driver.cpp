@@ -9,10 +9,10 @@
 #include "app/Clock.h"
 #include "app/SessionInternals.h"
 #include "app/StderrMessenger.h"
-#include "wire/FrameType.h"
 #include "link/ServerLink.h"
 #include "report/ReportQuery.h"
 #include "store/ClientStore.h"
+#include "wire/FrameType.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -63,10 +63,11 @@ int main(int argc, char *argv[])
 
     // After the session's own handler: the frame has been taken in.
     bool firstSeen = false;
-    QObject::connect(SessionInternals::link(session), &ServerLink::frameReceived, &app, [&firstSeen] {
-        if (!std::exchange(firstSeen, true))
-            announce("first");
-    });
+    QObject::connect(SessionInternals::link(session), &ServerLink::frameReceived, &app,
+                     [&firstSeen] {
+                         if (!std::exchange(firstSeen, true))
+                             announce("first");
+                     });
     if (arguments[2] == u"report") {
         ReportQuery::BuildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
                                       QDate(2014, 1, 31));
@@ -89,7 +90,8 @@ int main(int argc, char *argv[])
             Qt::QueuedConnection);
         session.SendRequest(FrameType::ListRequest);
     }
-    QObject::connect(SessionInternals::link(session), &ServerLink::failed, &app, [] { QCoreApplication::exit(1); });
+    QObject::connect(SessionInternals::link(session), &ServerLink::failed, &app,
+                     [] { QCoreApplication::exit(1); });
     QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(3); });
     return QCoreApplication::exec();
 }

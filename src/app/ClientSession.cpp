@@ -4,8 +4,8 @@
 #include "app/DataDirectory.h"
 #include "app/Messenger.h"
 #include "app/RegistrationFlow.h"
-#include "app/StoreRetry.h"
 #include "app/ScriptChannel.h"
+#include "app/StoreRetry.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageSwitch.h"
 #include "lang/Languages.h"
@@ -13,6 +13,7 @@
 #include "link/Item.h"
 #include "link/ServerLink.h"
 #include "report/ReportBrowser.h"
+#include "report/ReportCsvWriter.h"
 #include "store/ClientStore.h"
 #include "store/DatabaseError.h"
 #include "wire/FrameFormat.h"
@@ -21,6 +22,7 @@
 #include "wire/ServerFrameReader.h"
 #include "wire/StandardFrames.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QLocale>
 #include <QLockFile>
@@ -737,27 +739,27 @@ void ClientSession::showStatusNotice(const QString &text)
     Q_EMIT statusNotice(text);
 }
 
-QList<QStringList> ClientSession::reportLines()
+std::optional<QByteArray> ClientSession::reportCsv()
 {
     if (!isStarted())
-        return {};
-    QList<QStringList> lines;
+        return std::nullopt;
+    QByteArray csv;
+    QBuffer device(&csv);
+    device.open(QIODevice::WriteOnly);
+    ReportCsvWriter writer(device);
     try {
         ReportRows &rows = m_store->adoQReport();
         if (!rows.isOpen())
             rows.openAll();
-        lines.reserve(rows.recordCount());
-        for (int row = 0; row < rows.recordCount(); ++row) {
-            QStringList texts;
-            for (int column = 0; column < ReportRows::ColumnCount; ++column)
-                texts.append(rows.value(row, column).toString());
-            lines.append(texts);
+        if (!writer.writeAll(rows)) {
+            showError(writer.errorString());
+            return std::nullopt;
         }
     } catch (const DatabaseError &error) {
         showError(error.text());
-        return {};
+        return std::nullopt;
     }
-    return lines;
+    return csv;
 }
 
 QString ClientSession::currentLanguage() const

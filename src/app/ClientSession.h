@@ -17,9 +17,8 @@
 #include "link/TQueryThread.h"
 #include "paging/PageSender.h"
 #include "registration/RegistrationRules.h"
-#include "wire/WireRecords.h"
 #include "store/ListSet.h"
-
+#include "wire/WireRecords.h"
 
 #include <QAbstractSocket>
 #include <QByteArrayView>
@@ -155,10 +154,10 @@ public:
 
     // A notice in the status panel, as the server's answers put there.
     void showStatusNotice(const QString &text);
-    // The stored delivery report in its stored order, one list of texts per
-    // row in the report's column order (sender, recipient, send time, status,
-    // message); empty before start() and after a database error (shown).
-    QList<QStringList> reportLines();
+    // The stored delivery report as the Export button writes it (CSV, in
+    // the order the report holds its rows); nothing before start() and after
+    // an error (shown).
+    std::optional<QByteArray> reportCsv();
 
     // The flows the windows show: the registration window's and the report panel's.
     RegistrationFlow &registrationFlow() { return *m_registrationFlow; }

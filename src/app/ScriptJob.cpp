@@ -7,7 +7,7 @@
 #include "paging/MessageText.h"
 #include "paging/NameMatch.h"
 #include "paging/PageSender.h"
-#include "report/ReportCsv.h"
+
 #include "wire/FrameType.h"
 
 using namespace Qt::StringLiterals;
@@ -266,10 +266,12 @@ void ScriptJob::onReportFinished(int end)
     case ReportEnd::Done:
     case ReportEnd::Empty:
     case ReportEnd::Cut: {
-        ReportCsv csv;
-        for (const QStringList &line : m_session.reportLines())
-            csv.append(line);
-        m_result.output = csv.bytes();
+        const std::optional<QByteArray> csv = m_session.reportCsv();
+        if (!csv) {
+            fail(ScriptResult::Unusable, QString()); // the store said why
+            break;
+        }
+        m_result.output = *csv;
         finish();
         break;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/OperatorError.h"
 #include "lang/BoundedFile.h"
 #include "lang/LangDocument.h"
-#include "base/OperatorError.h"
 
 #include <QList>
 #include <QString>

@@ -137,11 +137,11 @@ inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"
 
 // Every message key, for checks that the language file holds them all.
 inline constexpr std::array All{
-    Msg01,  Msg02,  Msg03,  Msg04,  Msg05,  Msg06,  Msg07,  Msg08,  Msg09,  Msg10,  Msg11,  Msg12,
-    Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,  Msg23,  Msg24,
-    Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,  Msg34,  Msg35,  Msg36,
-    Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,  Msg62,  Page01, Page02, Page03,
-    Page04, Page05, Page06, Page07, Page08, Page09, Page10, Page11, Page12, Page13, Page14, Page15,
-    Page16, Page17, Page18};
+    Msg01,  Msg02,  Msg03,  Msg04,  Msg05,  Msg06,  Msg07,  Msg08,  Msg09,  Msg10,  Msg11,
+    Msg12,  Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,
+    Msg23,  Msg24,  Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,
+    Msg34,  Msg35,  Msg36,  Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,
+    Msg62,  Page01, Page02, Page03, Page04, Page05, Page06, Page07, Page08, Page09, Page10,
+    Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18};
 
 } // namespace Messages

@@ -1,8 +1,8 @@
 #include "link/ServerLink.h"
 
-#include "wire/FrameFormat.h"
 #include "link/LinkLog.h"
 #include "link/ServerEndpoint.h"
+#include "wire/FrameFormat.h"
 
 #include <QTcpSocket>
 

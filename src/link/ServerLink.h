@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wire/FrameBuffer.h"
 #include "link/LinkFailure.h"
+#include "wire/FrameBuffer.h"
 #include "wire/ServerFrameReader.h"
 
 #include <QAbstractSocket>

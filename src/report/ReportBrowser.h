@@ -66,10 +66,10 @@ public:
 
     static QString withoutMarker(const QString &title);
 
-    // Export…: asks for a file through `files`, starting in `directory`, then writes the rows as they
-    // are sorted to it as CSV, a slice of rows per turn of the event loop so
-    // that the window, the clock and discovery keep answering. False when
-    // nothing is written: cancelled, no open report, or an export running.
+    // Export…: asks for a file through `files`, starting in `directory`, then writes the rows as
+    // they are sorted to it as CSV, a slice of rows per turn of the event loop so that the window,
+    // the clock and discovery keep answering. False when nothing is written: cancelled, no open
+    // report, or an export running.
     bool btnExportClick(FileChooser &files, const QString &directory);
     bool isExporting() const { return m_exportFile != nullptr; }
     // Rows written per slice.

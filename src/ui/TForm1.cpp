@@ -10,7 +10,6 @@
 #include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
 #include "report/ReportTableModel.h"
-#include "wire/FrameType.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DataGrid.h"
@@ -23,6 +22,7 @@
 #include "ui/TfmRegSer.h"
 #include "ui/TfrmLang.h"
 #include "ui/WindowDesigns.h"
+#include "wire/FrameType.h"
 
 #include <QAction>
 #include <QCalendarWidget>
