@@ -3,6 +3,7 @@
 // register on a data directory without a registration, and that a stored
 // registration stays; and a command line the client cannot use, reported
 // before any display is needed.
+#include "RecordedServer.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "app/ServerDefaults.h"
@@ -65,30 +66,15 @@ private:
     std::unique_ptr<SimulatedServer> m_server;
     std::unique_ptr<QSignalSpy> m_frames;
 
-    QList<ClientFrame> frames() const
-    {
-        QList<ClientFrame> found;
-        for (const QList<QVariant> &arguments : *m_frames)
-            found.append(arguments.at(0).value<ClientFrame>());
-        return found;
-    }
+    QList<ClientFrame> frames() const { return RecordedServer::received(*m_frames); }
     ClientIdentity simulator(const QString &clientId = {}) const
     {
         return {u"127.0.0.1"_s, QString::number(m_server->serverPort()), clientId};
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_server = std::make_unique<SimulatedServer>();
-        QVERIFY(m_server->listen(QHostAddress(QHostAddress::LocalHost), 0));
-        m_frames = std::make_unique<QSignalSpy>(m_server.get(), &SimulatedServer::frameReceived);
-    }
-    void cleanup()
-    {
-        m_frames.reset();
-        m_server.reset();
-    }
+    void init() { QVERIFY(RecordedServer::start(m_server, m_frames)); }
+    void cleanup() { RecordedServer::stop(m_server, m_frames); }
 
     void commandLine_data()
     {

@@ -2,6 +2,7 @@
 // language shown, the menu bar on F10 and Alt, the shortcuts, Tab in the
 // order the controls stand, the names a screen reader reads, and an
 // operator's way from the Setting window to a sent page by keys alone.
+#include "RecordedServer.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "lang/LangFile.h"
@@ -111,8 +112,8 @@ private:
     QList<char> types() const
     {
         QList<char> found;
-        for (const QList<QVariant> &arguments : *m_frames)
-            found.append(arguments.at(0).value<ClientFrame>().type);
+        for (const ClientFrame &frame : RecordedServer::received(*m_frames))
+            found.append(frame.type);
         return found;
     }
     std::unique_ptr<Client> signedOnClient()
@@ -130,17 +131,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_server = std::make_unique<SimulatedServer>();
-        QVERIFY(m_server->listen(QHostAddress(QHostAddress::LocalHost), 0));
-        m_frames = std::make_unique<QSignalSpy>(m_server.get(), &SimulatedServer::frameReceived);
-    }
-    void cleanup()
-    {
-        m_frames.reset();
-        m_server.reset();
-    }
+    void init() { QVERIFY(RecordedServer::start(m_server, m_frames)); }
+    void cleanup() { RecordedServer::stop(m_server, m_frames); }
 
     void mnemonicsTakeTheFirstFreeLetter_data()
     {

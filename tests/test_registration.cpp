@@ -3,6 +3,7 @@
 // identity it sends and stores, Version Update, and the wait while a request
 // of the window is out.
 #include "ManualClock.h"
+#include "RecordedServer.h"
 #include "RecordingMessenger.h"
 #include "ServerFrameBuilder.h"
 #include "SimulatedServer.h"
@@ -101,17 +102,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_server = std::make_unique<SimulatedServer>();
-        QVERIFY(m_server->listen(QHostAddress(QHostAddress::LocalHost), 0));
-        m_frames = std::make_unique<QSignalSpy>(m_server.get(), &SimulatedServer::frameReceived);
-    }
-    void cleanup()
-    {
-        m_frames.reset();
-        m_server.reset();
-    }
+    void init() { QVERIFY(RecordedServer::start(m_server, m_frames)); }
+    void cleanup() { RecordedServer::stop(m_server, m_frames); }
 
     void firstRunOffersADefaultServerAndAnEditableId()
     {
