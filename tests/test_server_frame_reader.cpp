@@ -92,6 +92,9 @@ private Q_SLOTS:
         QCOMPARE(ServerFrameReader::frameLength(bytes).value_or(-1), expected);
     }
 
+    // Whether the reader cut a report part as a full one (40 records, a
+    // skipped byte after each) or as the last: a full part's closing bytes,
+    // or its end, follow the fortieth record.
     void fullOrLastPart_data()
     {
         QTest::addColumn<QByteArray>("frame");
@@ -110,7 +113,33 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, frame);
         QFETCH(bool, full);
-        QCOMPARE(ServerFrameReader::isFullReportPart(frame), full);
+        const ReadFrames read = readMarked({frame});
+        QCOMPARE(read.frames, QList<QByteArray>{frame});
+        QCOMPARE(read.read.first().part, full ? ServerFrame::Part::Full : ServerFrame::Part::Last);
+    }
+
+    void framesComeWithTypeAndBodyEnd_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<char>("type");
+        QTest::addColumn<int>("bodyLength");
+        // clang-format off
+        QTest::newRow("notice")               << notice                       << 'a' << int(notice.size() - 3);
+        QTest::newRow("extra bytes")          << withExtraBytes(notice, "xyz") << 'a' << int(notice.size() - 3);
+        QTest::newRow("unknown type")         << unknown                      << 'x' << int(unknown.size() - 3);
+        QTest::newRow("notice, no closing")   << notice.chopped(3)            << 'a' << int(notice.size() - 3);
+        QTest::newRow("report part")          << parts[0]                     << 'h' << int(parts[0].size() - 3);
+        // clang-format on
+    }
+    void framesComeWithTypeAndBodyEnd()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(char, type);
+        QFETCH(int, bodyLength);
+        const ReadFrames read = readMarked({frame});
+        QCOMPARE(read.frames, QList<QByteArray>{frame});
+        QCOMPARE(read.read.first().type, type);
+        QCOMPARE(read.read.first().bodyLength, bodyLength);
     }
 
     void sameFramesHoweverTheStreamIsCut()
@@ -154,14 +183,14 @@ private Q_SLOTS:
         ServerFrameReader reader;
         reader.append(notice.chopped(3));
         QVERIFY(!reader.next());
-        QCOMPARE(reader.readEnded(), notice.chopped(3));
+        QCOMPARE(bytesOf(reader.readEnded()), notice.chopped(3));
         QVERIFY(!reader.readEnded());
         // Its closing, late, belongs to it: the next frame is read as usual.
         reader.append(notice.last(3));
         QVERIFY(!reader.next());
         QVERIFY(!reader.readEnded());
         reader.append(failures);
-        QCOMPARE(reader.next(), failures);
+        QCOMPARE(bytesOf(reader.next()), failures);
         QCOMPARE(reader.heldBytes(), 0);
 
         // Frames that all leave their closing off, each where a read ends.

@@ -18,8 +18,8 @@
 #include "store/DatabaseError.h"
 #include "wire/FrameFormat.h"
 #include "wire/FrameType.h"
+#include "wire/ServerFrame.h"
 #include "wire/ServerFrameParser.h"
-#include "wire/ServerFrameReader.h"
 #include "wire/StandardFrames.h"
 
 #include <QBuffer>
@@ -29,6 +29,8 @@
 #include <QLoggingCategory>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -61,31 +63,6 @@ const Message &messageFor(LinkFailure failure)
         break;
     }
     return Messages::Msg09;
-}
-
-// Whether a server frame of `answer`'s type belongs to the request its
-// connection was opened for. Anything else is the server talking out of turn.
-bool answers(char answer, char request)
-{
-    switch (request) {
-    case FrameType::Registration:
-        return answer == FrameType::RegistrationResult;
-    case FrameType::ListRequest:
-        return answer == FrameType::Lists;
-    case FrameType::CannedRequest:
-        return answer == FrameType::Canned;
-    case FrameType::ReportQuery:
-        return answer == FrameType::Report;
-    case FrameType::OffLine:
-        return answer == FrameType::CloseGrant;
-    case FrameType::Page:
-        return answer == FrameType::ListVersionNotice || answer == FrameType::TransmissionResult;
-    case FrameType::FollowUp:
-        // The follow-up asks whether the lists are current: a notice or the lists themselves.
-        return answer == FrameType::ListVersionNotice || answer == FrameType::Lists;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -419,49 +396,57 @@ void ClientSession::onLinkFailure(LinkFailure failure)
     Q_EMIT linkFailed(failure);
 }
 
-void ClientSession::onFrame(QByteArrayView frame)
+// Per server frame: the requests it may answer and what handles it. A frame
+// that answers none of them is the server talking out of turn.
+struct ClientSession::AnswerRoute {
+    char type;
+    std::array<char, 3> requests; // '\0' past the last
+    void (ClientSession::*handle)(const ServerFrame &);
+
+    bool answers(char request) const
+    {
+        return request != '\0' &&
+               std::find(requests.begin(), requests.end(), request) != requests.end();
+    }
+};
+
+const ClientSession::AnswerRoute *ClientSession::routeFor(char type)
 {
-    const char type = byteChar(frame, FrameFormat::TypeOffset);
+    namespace T = FrameType;
+    // The follow-up S asks whether the lists are current: a notice or the lists themselves.
+    static constexpr std::array<AnswerRoute, 7> routes{{
+        {T::ListVersionNotice, {T::Page, T::FollowUp}, &ClientSession::onNotice},
+        {T::TransmissionResult, {T::Page}, &ClientSession::onTransmissionResult},
+        {T::Lists, {T::ListRequest, T::FollowUp}, &ClientSession::onLists},
+        {T::Canned, {T::CannedRequest}, &ClientSession::onCanned},
+        {T::Report, {T::ReportQuery}, &ClientSession::onReport},
+        {T::RegistrationResult, {T::Registration}, &ClientSession::onRegistration},
+        {T::CloseGrant, {T::OffLine}, &ClientSession::onCloseGrant},
+    }};
+    const auto route = std::find_if(routes.begin(), routes.end(),
+                                    [type](const AnswerRoute &r) { return r.type == type; });
+    return route == routes.end() ? nullptr : &*route;
+}
+
+void ClientSession::onFrame(const ServerFrame &frame)
+{
     const char request = m_link->requestType();
-    if (!answers(type, request)) {
-        qCDebug(lcSession) << "ignored: frame" << QLatin1Char(type) << "does not answer request"
-                           << QLatin1Char(request);
-        return;
+    const AnswerRoute *route = routeFor(frame.type);
+    if (!route || !route->answers(request)) {
+        qCDebug(lcSession) << "ignored: frame" << QLatin1Char(frame.type)
+                           << "does not answer request" << QLatin1Char(request);
+        return; // not ours to answer: the connection stays as it is
     }
     try {
-        switch (type) {
-        case FrameType::ListVersionNotice:
-            onNotice(frame);
-            break;
-        case FrameType::Lists:
-            onLists(frame);
-            break;
-        case FrameType::Canned:
-            onCanned(frame);
-            break;
-        case FrameType::Report:
-            onReport(frame);
-            break;
-        case FrameType::CloseGrant:
-            onCloseGrant(frame);
-            break;
-        case FrameType::RegistrationResult:
-            onRegistration(frame);
-            break;
-        case FrameType::TransmissionResult:
-            onTransmissionResult(frame);
-            break;
-        default:
-            break; // not ours to answer: the connection stays as it is
-        }
+        (this->*route->handle)(frame);
     } catch (const DatabaseError &error) {
         showError(error.text());
     }
 }
 
-void ClientSession::onNotice(QByteArrayView frame)
+void ClientSession::onNotice(const ServerFrame &frame)
 {
-    const char status = byteChar(frame, Parser::NoticeStatusOffset);
+    const char status = byteChar(frame.bytes, Parser::NoticeStatusOffset);
     const bool outOfDate =
         status == FrameType::NoticeListsChanged || status == FrameType::NoticeListsRequested;
     Q_EMIT pageAnswered(outOfDate ? PageAnswer::ListsOutOfDate : PageAnswer::Accepted);
@@ -478,14 +463,14 @@ void ClientSession::onNotice(QByteArrayView frame)
     }
 }
 
-void ClientSession::onLists(QByteArrayView frame)
+void ClientSession::onLists(const ServerFrame &frame)
 {
     // Lists the follow-up brought are the server's update, as after a notice "2".
     if (m_link->requestType() == FrameType::FollowUp)
         m_state.ListUpdateMode = ListUpdateMode::Server;
     closeConnection();
     Q_EMIT compositionCleared(false);
-    const Parser::ListsFrame lists = Parser::parseLists(frame);
+    const Parser::ListsFrame lists = Parser::parseLists(frame.bytes);
     if (lists.malformed)
         return;
     // Stored with the canned texts that follow, as one set.
@@ -493,10 +478,10 @@ void ClientSession::onLists(QByteArrayView frame)
     sendChained(FrameType::CannedRequest);
 }
 
-void ClientSession::onCanned(QByteArrayView frame)
+void ClientSession::onCanned(const ServerFrame &frame)
 {
     closeConnection();
-    const Parser::CannedFrame canned = Parser::parseCanned(frame);
+    const Parser::CannedFrame canned = Parser::parseCanned(frame.bytes);
     if (canned.malformed)
         return;
     std::optional<ListSet> set = std::exchange(m_pendingLists, std::nullopt);
@@ -525,9 +510,9 @@ void ClientSession::storeCanned(const std::optional<ListSet> &set, const QString
         showMessage(Messages::Msg04);
 }
 
-void ClientSession::onReport(QByteArrayView frame)
+void ClientSession::onReport(const ServerFrame &frame)
 {
-    const std::uint8_t code = Parser::byteAt(frame, Parser::PartCodeOffset).value_or(0);
+    const std::uint8_t code = Parser::byteAt(frame.bytes, Parser::PartCodeOffset).value_or(0);
     if (code == 0) {
         m_reportOpen = false;
         m_store->clearReport();
@@ -535,10 +520,12 @@ void ClientSession::onReport(QByteArrayView frame)
         endReport(ReportEnd::Empty);
         return;
     }
-    const bool last = !ServerFrameReader::isFullReportPart(frame);
-    // The rows go to the store as they lie in the frame: no copy of their texts.
+    // The reader knows the part's layout from where it cut it; the rows go
+    // to the store as they lie in the frame: no copy of their texts.
+    const bool last = frame.isLastPart();
     const Parser::ReportPart part = Parser::parseReportPart(
-        frame, last ? Parser::ReportLayout::Last : Parser::ReportLayout::Full, Parser::Keep::Views);
+        frame.bytes, last ? Parser::ReportLayout::Last : Parser::ReportLayout::Full,
+        Parser::Keep::Views);
     storeReportPart(code, part.fields, last);
 }
 
@@ -586,18 +573,18 @@ void ClientSession::storeReportPart(std::uint8_t code, const QList<ReportFields>
     }
 }
 
-void ClientSession::onCloseGrant(QByteArrayView frame)
+void ClientSession::onCloseGrant(const ServerFrame &frame)
 {
-    if (byteChar(frame, Parser::ResultOffset) != FrameType::Granted || !m_closePending)
+    if (byteChar(frame.bytes, Parser::ResultOffset) != FrameType::Granted || !m_closePending)
         return;
     closeConnection();
     m_state.CloseAllowed = true;
     Q_EMIT closeGranted();
 }
 
-void ClientSession::onRegistration(QByteArrayView frame)
+void ClientSession::onRegistration(const ServerFrame &frame)
 {
-    const char result = byteChar(frame, Parser::ResultOffset);
+    const char result = byteChar(frame.bytes, Parser::ResultOffset);
     switch (result) {
     case FrameType::RegistrationAccepted: {
         closeConnection();
@@ -625,9 +612,9 @@ void ClientSession::onRegistration(QByteArrayView frame)
     }
 }
 
-void ClientSession::onTransmissionResult(QByteArrayView frame)
+void ClientSession::onTransmissionResult(const ServerFrame &frame)
 {
-    const std::uint8_t failed = Parser::byteAt(frame, Parser::FailureCountOffset).value_or(0);
+    const std::uint8_t failed = Parser::byteAt(frame.bytes, Parser::FailureCountOffset).value_or(0);
     if (failed != 0)
         showStatusFailure(u" There are "_s + QString::number(failed) +
                           u" data transmission failed."_s);

@@ -18,6 +18,7 @@
 #include "paging/PageSender.h"
 #include "registration/RegistrationRules.h"
 #include "store/ListSet.h"
+#include "wire/ServerFrame.h"
 #include "wire/WireRecords.h"
 
 #include <QAbstractSocket>
@@ -250,19 +251,21 @@ private:
     // Stale write leftovers removed, a lost file restored from its backup,
     // and the operator told when the file cannot be used.
     void prepareLangFile();
-    void onFrame(QByteArrayView frame);
+    struct AnswerRoute;
+    static const AnswerRoute *routeFor(char type);
+    void onFrame(const ServerFrame &frame);
     void onConnectionDropped();
     void onLinkFailure(LinkFailure failure);
 
-    void onNotice(QByteArrayView frame);
-    void onLists(QByteArrayView frame);
-    void onCanned(QByteArrayView frame);
+    void onNotice(const ServerFrame &frame);
+    void onLists(const ServerFrame &frame);
+    void onCanned(const ServerFrame &frame);
     void storeCanned(const std::optional<ListSet> &set, const QStringList &texts,
                      ListUpdateMode mode);
-    void onReport(QByteArrayView frame);
-    void onCloseGrant(QByteArrayView frame);
-    void onRegistration(QByteArrayView frame);
-    void onTransmissionResult(QByteArrayView frame);
+    void onReport(const ServerFrame &frame);
+    void onCloseGrant(const ServerFrame &frame);
+    void onRegistration(const ServerFrame &frame);
+    void onTransmissionResult(const ServerFrame &frame);
     void closeConnection();
     // A standard request in SendBuffer, with the stored list version.
     void buildRequest(char type);

@@ -96,7 +96,7 @@ void ServerLink::readOneTurn()
     const std::uint64_t generation = m_generation;
     m_reader.append(m_socket->read(m_reader.room()));
     while (generation == m_generation) {
-        const std::optional<QByteArray> frame = m_reader.next();
+        const std::optional<ServerFrame> frame = m_reader.next();
         if (!frame)
             break;
         handleFrame(*frame);
@@ -118,7 +118,7 @@ void ServerLink::readOneTurn()
 
 void ServerLink::takeBodyAtReadEnd()
 {
-    if (const std::optional<QByteArray> body = m_reader.readEnded()) {
+    if (const std::optional<ServerFrame> body = m_reader.readEnded()) {
         qCDebug(lcLink) << "a read ended after a body without its closing bytes";
         handleFrame(*body);
     }
@@ -141,7 +141,7 @@ void ServerLink::scheduleRead()
 void ServerLink::finishStream()
 {
     const std::uint64_t generation = m_generation;
-    if (const std::optional<QByteArray> body = m_reader.finish()) {
+    if (const std::optional<ServerFrame> body = m_reader.finish()) {
         qCDebug(lcLink) << "the server closed after a body without its closing bytes";
         handleFrame(*body);
     }
@@ -149,16 +149,16 @@ void ServerLink::finishStream()
         dropConnection();
 }
 
-void ServerLink::handleFrame(QByteArrayView frame)
+void ServerLink::handleFrame(const ServerFrame &frame)
 {
-    qCDebug(lcLink).noquote() << "received"
-                              << QLatin1Char(frame.size() > FrameFormat::TypeOffset
-                                                 ? frame[FrameFormat::TypeOffset]
-                                                 : '?')
-                              << frame.size() << "bytes:" << frame.toByteArray().toHex(' ');
-    std::memcpy(m_buffer.SendBuffer.data(), frame.data(), static_cast<std::size_t>(frame.size()));
-    m_buffer.ReceivedLength = static_cast<std::int32_t>(frame.size());
-    Q_EMIT frameReceived(QByteArrayView(m_buffer.SendBuffer.data(), m_buffer.ReceivedLength));
+    const QByteArray &bytes = frame.bytes;
+    qCDebug(lcLink).noquote() << "received" << QLatin1Char(frame.type ? frame.type : '?')
+                              << bytes.size() << "bytes:" << bytes.toHex(' ');
+    // The shared buffer holds the last answer, as the request was built there.
+    std::memcpy(m_buffer.SendBuffer.data(), bytes.constData(),
+                static_cast<std::size_t>(bytes.size()));
+    m_buffer.ReceivedLength = static_cast<std::int32_t>(bytes.size());
+    Q_EMIT frameReceived(frame);
 }
 
 void ServerLink::ClientSocketError(QAbstractSocket::SocketError error)

@@ -48,8 +48,8 @@ public:
     char requestType() const { return m_requestType; }
 
 Q_SIGNALS:
-    // A complete frame, as it now stands in the frame buffer.
-    void frameReceived(QByteArrayView frame);
+    // A frame as the reader cut it; its bytes stand in the frame buffer too.
+    void frameReceived(const ServerFrame &frame);
     // The connection was dropped (by the client, the server or an error).
     void connectionDropped();
     // A socket error, after the connection was dropped.
@@ -69,7 +69,7 @@ private:
     void takeBodyAtReadEnd();
     // The server has closed: a body whose closing bytes never came still counts.
     void finishStream();
-    void handleFrame(QByteArrayView frame);
+    void handleFrame(const ServerFrame &frame);
 
     FrameBuffer &m_buffer;
     const ServerEndpoint &m_endpoint;

@@ -79,14 +79,23 @@ std::optional<int> bodyEnd(QByteArrayView bytes, char type)
     }
 }
 
+using Part = ServerFrame::Part;
+
+struct BodyEnd {
+    int end = -1;
+    Part part = Part::NotAPart;
+};
+
 struct BodyEnds {
-    std::array<int, 2> ends{-1, -1};
+    std::array<BodyEnd, 2> ends;
     int count = 0;
-    void add(int end)
+    void add(int end, Part part)
     {
         if (end >= 0)
-            ends[static_cast<std::size_t>(count++)] = end;
+            ends[static_cast<std::size_t>(count++)] = {end, part};
     }
+    const BodyEnd *begin() const { return ends.data(); }
+    const BodyEnd *end() const { return ends.data() + count; }
 };
 
 // Where a known frame's body may end, most likely first. A report part may
@@ -101,20 +110,97 @@ std::optional<BodyEnds> candidateBodyEnds(QByteArrayView bytes)
         const std::optional<int> end = bodyEnd(bytes, *type);
         if (!end)
             return std::nullopt;
-        candidates.add(*end);
+        candidates.add(*end, Part::NotAPart);
         return candidates;
     }
     const std::optional<std::uint8_t> code = Parser::byteAt(bytes, Parser::PartCodeOffset);
     if (code && *code == 0) {
-        candidates.add(Parser::ReportRecordsOffset);
+        candidates.add(Parser::ReportRecordsOffset, Part::Last); // no rows: the report ends
         return candidates;
     }
-    candidates.add(fullPartEnd(bytes));
+    candidates.add(fullPartEnd(bytes), Part::Full);
     const Parser::ReportPart last =
         Parser::parseReportPart(bytes, Parser::ReportLayout::Last, Parser::Keep::Nothing);
     if (!last.malformed)
-        candidates.add(last.end);
+        candidates.add(last.end, Part::Last);
     return candidates;
+}
+
+// A complete frame at the start of some bytes: its length, closing bytes
+// included, and the body end and layout that reading took.
+struct Cut {
+    int length = 0;
+    BodyEnd body;
+};
+
+// The shortest frame any reading allows. Whether a length is allowed depends
+// only on the bytes before it, so the answer is the same however the stream
+// was cut. Of readings that cut the same frame, one whose closing follows
+// its body directly explains it best, then the likelier (the full part).
+std::optional<Cut> shortestCut(QByteArrayView bytes)
+{
+    std::optional<Cut> shortest;
+    bool shortestCloses = false;
+    const auto consider = [&](std::optional<int> length, BodyEnd body) {
+        if (!length)
+            return;
+        const bool closes = *length == body.end + FrameFormat::TrailerSize;
+        if (!shortest || *length < shortest->length ||
+            (*length == shortest->length && closes && !shortestCloses)) {
+            shortest = Cut{*length, body};
+            shortestCloses = closes;
+        }
+    };
+    const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes);
+    if (!candidates) {
+        // An unknown type: skipped to its closing bytes once they can be found.
+        if (bytes.size() >= FrameFormat::MinimumFrameSize) {
+            const std::optional<int> length = verifiedClosing(bytes, FrameFormat::BodyOffset);
+            consider(length, {length.value_or(0) - FrameFormat::TrailerSize, Part::NotAPart});
+        }
+        return shortest;
+    }
+    for (const BodyEnd &body : *candidates) {
+        if (body.end > bytes.size())
+            continue;
+        // The end byte where the layout puts it, whatever the checksum says;
+        // past extra bytes, only a closing whose checksum holds.
+        if (hasEndByteAfterChecksum(bytes, body.end))
+            consider(body.end + FrameFormat::TrailerSize, body);
+        consider(verifiedClosing(bytes, body.end), body);
+    }
+    return shortest;
+}
+
+// The first reading whose body has all come, and one whose body ends exactly
+// where the bytes do.
+std::optional<BodyEnd> firstCompleteBody(QByteArrayView bytes)
+{
+    if (const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes)) {
+        for (const BodyEnd &body : *candidates) {
+            if (body.end <= bytes.size())
+                return body;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<BodyEnd> bodyEndingAt(QByteArrayView bytes)
+{
+    if (const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes)) {
+        for (const BodyEnd &body : *candidates) {
+            if (body.end == bytes.size())
+                return body;
+        }
+    }
+    return std::nullopt;
+}
+
+ServerFrame frameOf(QByteArray bytes, BodyEnd body)
+{
+    const char type =
+        bytes.size() > FrameFormat::TypeOffset ? bytes[FrameFormat::TypeOffset] : '\0';
+    return {std::move(bytes), type, body.end, body.part};
 }
 
 } // namespace
@@ -128,82 +214,19 @@ qsizetype ServerFrameReader::append(QByteArrayView bytes)
 
 std::optional<int> ServerFrameReader::frameLength(QByteArrayView bytes)
 {
-    // The shortest frame any reading allows. Whether a length is allowed
-    // depends only on the bytes before it, so the answer is the same however
-    // the stream was cut.
-    std::optional<int> shortest;
-    const auto consider = [&shortest](std::optional<int> length) {
-        if (length && (!shortest || *length < *shortest))
-            shortest = length;
-    };
-    const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes);
-    if (!candidates) {
-        // An unknown type: skipped to its closing bytes once they can be found.
-        if (bytes.size() >= FrameFormat::MinimumFrameSize)
-            consider(verifiedClosing(bytes, FrameFormat::BodyOffset));
-        return shortest;
-    }
-    for (int i = 0; i < candidates->count; ++i) {
-        const int end = candidates->ends[static_cast<std::size_t>(i)];
-        if (end > bytes.size())
-            continue;
-        // The end byte where the layout puts it, whatever the checksum says;
-        // past extra bytes, only a closing whose checksum holds.
-        if (hasEndByteAfterChecksum(bytes, end))
-            consider(end + FrameFormat::TrailerSize);
-        consider(verifiedClosing(bytes, end));
-    }
-    return shortest;
+    const std::optional<Cut> cut = shortestCut(bytes);
+    return cut ? std::optional<int>(cut->length) : std::nullopt;
 }
 
 std::optional<int> ServerFrameReader::completeBodyEnd(QByteArrayView bytes)
 {
-    const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes);
-    if (!candidates)
-        return std::nullopt;
-    for (int i = 0; i < candidates->count; ++i) {
-        const int end = candidates->ends[static_cast<std::size_t>(i)];
-        if (end <= bytes.size())
-            return end;
-    }
-    return std::nullopt;
-}
-
-bool ServerFrameReader::isFullReportPart(QByteArrayView frame)
-{
-    const int full = fullPartEnd(frame);
-    if (full < 0)
-        return false;
-    const Parser::ReportPart lastPart =
-        Parser::parseReportPart(frame, Parser::ReportLayout::Last, Parser::Keep::Nothing);
-    const int last = lastPart.malformed ? -1 : lastPart.end;
-    // A reading whose closing follows its body directly explains the frame
-    // best; one that needs extra bytes before the closing only when no other does.
-    const auto closesExactly = [&frame](int end) {
-        return end >= 0 &&
-               (end == frame.size() || (end + FrameFormat::TrailerSize == frame.size() &&
-                                        hasEndByteAfterChecksum(frame, end)));
-    };
-    if (closesExactly(full))
-        return true;
-    if (closesExactly(last))
-        return false;
-    const auto closesAfterExtraBytes = [&frame](int end) {
-        return end >= 0 && verifiedClosing(frame, end) == frame.size();
-    };
-    return closesAfterExtraBytes(full) && !closesAfterExtraBytes(last);
+    const std::optional<BodyEnd> body = firstCompleteBody(bytes);
+    return body ? std::optional<int>(body->end) : std::nullopt;
 }
 
 bool ServerFrameReader::bodyEndsAt(QByteArrayView bytes)
 {
-    const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes);
-    if (!candidates)
-        return false;
-    for (int i = 0; i < candidates->count; ++i) {
-        if (candidates->ends[static_cast<std::size_t>(i)] == bytes.size())
-            return true;
-    }
-    return false;
+    return bodyEndingAt(bytes).has_value();
 }
 
 bool ServerFrameReader::settleGivenBody()
@@ -224,7 +247,7 @@ bool ServerFrameReader::settleGivenBody()
     return false;
 }
 
-std::optional<QByteArray> ServerFrameReader::readEnded()
+std::optional<ServerFrame> ServerFrameReader::readEnded()
 {
     if (!settleGivenBody()) {
         // A complete body after the given one, and still no closing for that:
@@ -235,25 +258,28 @@ std::optional<QByteArray> ServerFrameReader::readEnded()
         m_held.remove(0, m_given);
         m_given = 0;
     }
-    if (m_held.isEmpty() || frameLength(m_held) || !bodyEndsAt(m_held))
+    if (m_held.isEmpty() || frameLength(m_held))
+        return std::nullopt;
+    const std::optional<BodyEnd> body = bodyEndingAt(m_held);
+    if (!body)
         return std::nullopt;
     m_given = m_held.size();
-    return m_held;
+    return frameOf(m_held, *body);
 }
 
-std::optional<QByteArray> ServerFrameReader::next()
+std::optional<ServerFrame> ServerFrameReader::next()
 {
     if (!settleGivenBody())
         return std::nullopt;
-    const std::optional<int> length = frameLength(m_held);
-    if (!length)
+    const std::optional<Cut> cut = shortestCut(m_held);
+    if (!cut)
         return std::nullopt;
-    QByteArray frame = m_held.first(*length);
-    m_held.remove(0, *length);
+    ServerFrame frame = frameOf(m_held.first(cut->length), cut->body);
+    m_held.remove(0, cut->length);
     return frame;
 }
 
-std::optional<QByteArray> ServerFrameReader::finish()
+std::optional<ServerFrame> ServerFrameReader::finish()
 {
     if (!settleGivenBody()) {
         // What came after a given body without its closing: the rest of a
@@ -261,10 +287,10 @@ std::optional<QByteArray> ServerFrameReader::finish()
         m_held.remove(0, m_given);
         m_given = 0;
     }
-    const std::optional<int> end = completeBodyEnd(m_held);
-    std::optional<QByteArray> body;
-    if (end)
-        body = m_held.first(*end);
+    const std::optional<BodyEnd> body = firstCompleteBody(m_held);
+    std::optional<ServerFrame> frame;
+    if (body)
+        frame = frameOf(m_held.first(body->end), *body);
     m_held.clear();
-    return body;
+    return frame;
 }

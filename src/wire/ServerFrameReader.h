@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wire/FrameBuffer.h"
+#include "wire/ServerFrame.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,7 +17,8 @@
 // never become the head of the next frame. A server may also leave the
 // closing off and wait: a read that ends where a body is complete gives the
 // body then (readEnded), and closing bytes that follow it later are dropped.
-// Pure: no socket, no clock.
+// Each frame comes with its type, where its body ends and, for a report
+// part, which of its two layouts the cut took. Pure: no socket, no clock.
 class ServerFrameReader final {
 public:
     // The most that may be held while no frame is complete: the frame buffer.
@@ -29,13 +31,13 @@ public:
 
     // The next complete frame, closing bytes included, or nothing while more
     // bytes are needed.
-    std::optional<QByteArray> next();
+    std::optional<ServerFrame> next();
     // No more bytes wait for now: held bytes that are exactly a complete body
     // make a frame without its closing bytes, which may still come.
-    std::optional<QByteArray> readEnded();
+    std::optional<ServerFrame> readEnded();
     // The stream has ended: a body that is complete but whose closing bytes
     // never came, or nothing. Whatever else was held is dropped.
-    std::optional<QByteArray> finish();
+    std::optional<ServerFrame> finish();
     // Held bytes fill the buffer and still hold no frame: they cannot be read.
     bool isStuck() const { return m_held.size() >= MaxHeldBytes && !frameLength(m_held); }
     void clear()
@@ -50,10 +52,6 @@ public:
     static std::optional<int> completeBodyEnd(QByteArrayView bytes);
     // Whether the layout of the frame at the start of `bytes` may end exactly where they do.
     static bool bodyEndsAt(QByteArrayView bytes);
-    // Whether a whole report frame, as this reader cut it, is a full part (40
-    // records, a skipped byte after each) rather than the last part: it is
-    // when its closing bytes, or its end, follow the fortieth record.
-    static bool isFullReportPart(QByteArrayView frame);
 
 private:
     // Settles the bytes after a body given without its closing: its closing
