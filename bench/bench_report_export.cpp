@@ -5,9 +5,12 @@
 // the file committed. Rounds alternate between the two; each prints
 // min/median/max and the median ratio, and the longest a single slice held
 // the event loop (what the operator could notice as a frozen window).
+#include "AlternatingRounds.h"
 #include "BenchData.h"
+#include "Spread.h"
 #include "app/ClientSession.h"
 #include "app/Clock.h"
+#include "app/SessionInternals.h"
 #include "app/StderrMessenger.h"
 #include "base/FileChooser.h"
 #include "report/ReportBrowser.h"
@@ -19,19 +22,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int Rounds = 7;
 
 class FixedFile final : public FileChooser {
 public:
@@ -48,16 +49,6 @@ public:
 private:
     QString m_path;
 };
-
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values.at(values.size() / 2), values.back()};
-}
 
 double writeAtOnce(const ReportRows &rows, const QString &path)
 {
@@ -95,7 +86,7 @@ std::pair<double, double> exportInSlices(ReportBrowser &report, const QString &p
     probe.start();
     QElapsedTimer timer;
     timer.start();
-    report.btnExportClick(chooser);
+    report.btnExportClick(chooser, QFileInfo(path).absolutePath());
     loop.exec();
     const double total = timer.nsecsElapsed() / 1e6;
     probe.stop();
@@ -114,33 +105,29 @@ int main(int argc, char *argv[])
     ClientSession session(messenger, clock, {.discoveryPort = 0});
     session.start(directory.path());
     const QList<ReportRecord> records = BenchData::makeRecords();
-    session.store().startReport(records);
-    session.store().finishReport();
-    const ReportRows &rows = session.store().adoQReport();
-    ReportBrowser report(session);
-    std::printf("report export, %d rows, %d rounds alternating\n", rows.recordCount(), Rounds);
+    ClientStore &store = SessionInternals::store(session);
+    store.startReport(records);
+    store.finishReport();
+    const ReportRows &rows = store.adoQReport();
+    ReportBrowser &report = session.reportBrowser();
+    const int roundCount = AlternatingRounds::roundCount(7);
+    std::printf("report export, %d rows, %d alternating rounds\n", rows.recordCount(), roundCount);
 
-    std::vector<double> atOnce;
-    std::vector<double> sliced;
-    std::vector<double> turns;
     const QString path = directory.filePath(u"report.csv"_s);
-    for (int round = 0; round < Rounds; ++round) {
-        atOnce.push_back(writeAtOnce(rows, path));
+    QList<double> turns;
+    AlternatingRounds rounds;
+    const int atOnce = rounds.add([&] { return writeAtOnce(rows, path); });
+    const int sliced = rounds.add([&] {
         const auto [total, longest] = exportInSlices(report, path);
-        sliced.push_back(total);
-        turns.push_back(longest);
-    }
-    const qint64 bytes = QFile(path).size();
-    const Spread a = spread(atOnce);
-    const Spread s = spread(sliced);
-    const Spread t = spread(turns);
-    std::printf("  file: %.1f MiB\n", bytes / 1048576.0);
-    std::printf("  writer at once      ms  min %7.1f  median %7.1f  max %7.1f\n", a.min, a.median,
-                a.max);
-    std::printf("  window, in slices   ms  min %7.1f  median %7.1f  max %7.1f\n", s.min, s.median,
-                s.max);
-    std::printf("  longest loop turn   ms  min %7.1f  median %7.1f  max %7.1f\n", t.min, t.median,
-                t.max);
-    std::printf("  median ratio slices / at once: %.2f\n", s.median / a.median);
+        turns.append(longest);
+        return total;
+    });
+    rounds.run(roundCount);
+    std::printf("  file: %.1f MiB\n", QFile(path).size() / 1048576.0);
+    Spread::of(rounds.figures(atOnce)).print("writer at once", "ms");
+    Spread::of(rounds.figures(sliced)).print("window, in slices", "ms");
+    Spread::of(turns).print("longest loop turn", "ms");
+    std::printf("  median ratio slices / at once: %.2f\n",
+                Spread::of(Spread::ratios(rounds.figures(sliced), rounds.figures(atOnce))).median);
     return 0;
 }

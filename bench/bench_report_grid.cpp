@@ -1,12 +1,13 @@
 // The report grid of the main window with a long report: the rows loaded in
 // parts of 40 as an answer brings them (the grid following), sorted by each
-// of the five column titles (each sort painted once; the fastest of three
-// clicks), and scrolled page by page from the top to the bottom, every page
-// painted. Run at 25 000, 50 000 and 100 000 rows so that the growth of each
-// step shows. The memory the process holds after each run's scroll (every
-// row has been read by then) is printed beside it: it stays flat when no
-// copy of the rows is kept.
+// of the five column titles (each sort painted once; five clicks or
+// BENCH_ROUNDS, alternating the direction, the median shown), and scrolled page by page from the
+// top to the bottom, every page painted. Run at 25 000, 50 000 and 100 000 rows so that the growth
+// of each step shows. The memory the process holds after each run's scroll (every row has been read
+// by then) is printed beside it: it stays flat when no copy of the rows is kept.
+#include "AlternatingRounds.h"
 #include "BenchData.h"
+#include "Spread.h"
 #include "app/Clock.h"
 #include "app/Messenger.h"
 #include "app/SessionInternals.h"
@@ -25,13 +26,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int SortRepeats = 3;
 
 class PrintingMessenger final : public Messenger {
 public:
@@ -58,6 +56,7 @@ struct Figures {
     int rows = 0;
     double loadMs = 0;
     double sortMs[5] = {};
+    QList<double> sortClicksMs[5];
     double scrollMs = 0;
     int pages = 0;
     double residentMiB = 0;
@@ -95,18 +94,19 @@ Figures measure(const QList<ReportRecord> &records, int rows)
     grid->viewport()->repaint();
     figures.loadMs = timer.nsecsElapsed() / 1e6;
 
-    // Each title three times (ascending, descending, ascending), the fastest
-    // counted: the machine is shared, and a slow click is mostly another's work.
-    for (int column = 0; column < 5; ++column) {
-        double fastest = std::numeric_limits<double>::max();
-        for (int click = 0; click < SortRepeats; ++click) {
+    // Each title clicked in turn, round after round (ascending, descending,
+    // ...), the median counted: the machine is shared.
+    const int rounds = AlternatingRounds::roundCount();
+    for (int round = 0; round < rounds; ++round) {
+        for (int column = 0; column < 5; ++column) {
             timer.restart();
             form.DBGrid3TitleClick(column);
             grid->viewport()->repaint();
-            fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
+            figures.sortClicksMs[column].append(timer.nsecsElapsed() / 1e6);
         }
-        figures.sortMs[column] = fastest;
     }
+    for (int column = 0; column < 5; ++column)
+        figures.sortMs[column] = Spread::of(figures.sortClicksMs[column]).median;
 
     QScrollBar *scroll = grid->verticalScrollBar();
     timer.restart();
@@ -148,6 +148,11 @@ int main(int argc, char *argv[])
                     f.scrollMs, f.scrollMs / std::max(1, f.pages), f.residentMiB);
         runs.append(f);
     }
+
+    std::printf("sorting %d rows, %d clicks per title:\n", runs.constLast().rows,
+                AlternatingRounds::roundCount());
+    for (int column = 0; column < 5; ++column)
+        Spread::of(runs.constLast().sortClicksMs[column]).print(columns[column], "ms");
 
     // Growth from half the rows to all of them, against n log n.
     const Figures &half = runs.at(1);

@@ -1,8 +1,11 @@
 // Parses and stores a delivery report of 100 000 records arriving in parts of
 // 40, against a plain prepared INSERT of the same rows in one transaction
-// through SQLite's C API. Prints rows per second of both and their ratio.
+// through SQLite's C API, in alternating rounds: min, median and max of
+// each, and the median of the rounds' ratios.
+#include "AlternatingRounds.h"
 #include "BenchData.h"
 #include "ServerFrameBuilder.h"
+#include "Spread.h"
 #include "store/ClientStore.h"
 #include "wire/ServerFrameParser.h"
 #include "wire/ServerFrameReader.h"
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
 using namespace BenchData;
 
@@ -24,13 +28,18 @@ namespace {
     store.open();
     QElapsedTimer timer;
     timer.start();
-    // As the session reads each part: its layout from its closing, its rows as views.
-    for (const QByteArray &frame : parts) {
-        const auto layout = ServerFrameReader::isFullReportPart(frame)
-                                ? ServerFrameParser::ReportLayout::Full
-                                : ServerFrameParser::ReportLayout::Last;
-        const auto part =
-            ServerFrameParser::parseReportPart(frame, layout, ServerFrameParser::Keep::Views);
+    // As the session takes each part from the link: the reader cuts it (one
+    // read each) and says full or last, the rows go in as views.
+    ServerFrameReader reader;
+    for (const QByteArray &bytes : parts) {
+        reader.append(bytes);
+        const std::optional<ServerFrame> frame = reader.next();
+        if (!frame)
+            qFatal("the reader did not cut a part");
+        const auto layout = frame->isLastPart() ? ServerFrameParser::ReportLayout::Last
+                                                : ServerFrameParser::ReportLayout::Full;
+        const auto part = ServerFrameParser::parseReportPart(frame->bytes, layout,
+                                                             ServerFrameParser::Keep::Views);
         if (part.partCode == 1)
             store.startWireReport(part.fields);
         else
@@ -39,8 +48,7 @@ namespace {
     store.finishReport();
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (store.adoQReport().recordCount() != RecordCount)
-        std::fprintf(stderr, "stored %d rows, expected %d\n", store.adoQReport().recordCount(),
-                     RecordCount);
+        qFatal("stored %d rows, expected %d", store.adoQReport().recordCount(), RecordCount);
     return seconds;
 }
 
@@ -53,17 +61,24 @@ int main(int argc, char *argv[])
     const QList<QByteArray> parts =
         ServerFrameBuilder::reportParts(QStringLiteral("DESK01"), records);
 
-    QTemporaryDir clientDir;
-    QTemporaryDir baselineDir;
-    const double client = ingestThroughClient(clientDir.path(), parts);
-    const double baseline =
-        insertThroughSqlite(QDir(baselineDir.path()).filePath(QStringLiteral("base.db")), records);
+    AlternatingRounds rounds;
+    const int client = rounds.add([&parts] {
+        QTemporaryDir dir;
+        return ingestThroughClient(dir.path(), parts);
+    });
+    const int baseline = rounds.add([&records] {
+        QTemporaryDir dir;
+        return insertThroughSqlite(QDir(dir.path()).filePath(QStringLiteral("base.db")), records);
+    });
+    const int roundCount = AlternatingRounds::roundCount();
+    rounds.run(roundCount);
 
-    std::printf("report ingest: %d records in %lld parts\n", RecordCount,
-                static_cast<long long>(parts.size()));
-    std::printf("  client (parse + store): %10.0f rows/s (%.3f s)\n", RecordCount / client, client);
-    std::printf("  baseline (C API insert): %9.0f rows/s (%.3f s)\n", RecordCount / baseline,
-                baseline);
-    std::printf("  ratio client/baseline time: %.2fx\n", client / baseline);
+    std::printf("report ingest: %d records in %lld parts, %d alternating rounds\n", RecordCount,
+                static_cast<long long>(parts.size()), roundCount);
+    Spread::of(rounds.figures(client)).print("client (read, parse, store)", "s");
+    Spread::of(rounds.figures(baseline)).print("baseline (C API prepared insert)", "s");
+    std::printf(
+        "  median ratio client/baseline: %.2fx\n",
+        Spread::of(Spread::ratios(rounds.figures(client), rounds.figures(baseline))).median);
     return 0;
 }

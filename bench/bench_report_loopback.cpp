@@ -2,11 +2,14 @@
 // loopback in parts of 40, timed from frame H written to the last row shown
 // by the grid's model (read back from the store through the model, as the
 // grid reads it); against the store-only baseline, a plain prepared INSERT of
-// the same rows through SQLite's C API.
+// the same rows through SQLite's C API. The simulator's answer is timed on
+// its own in each round, and the client's share is what is left of the round.
+#include "AlternatingRounds.h"
 #include "BenchData.h"
 #include "ClientFrameReader.h"
 #include "ServerLogic.h"
 #include "SimulatedServer.h"
+#include "Spread.h"
 #include "app/ClientSession.h"
 #include "app/Clock.h"
 #include "app/SessionInternals.h"
@@ -77,42 +80,65 @@ double ingestOverLoopback(const QString &dir, const QList<ReportRecord> &records
     return seconds;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Seconds the simulator takes to answer the query (selecting the rows,
+// building the parts): inside the loopback figure, as it answers in this
+// process and thread.
+double simulatorAnswer(const QList<ReportRecord> &records)
 {
-    QCoreApplication app(argc, argv);
-    const QList<ReportRecord> records = makeRecords();
-    QTemporaryDir clientDir;
-    QTemporaryDir baselineDir;
-    const double client = ingestOverLoopback(clientDir.path(), records);
-    const double baseline =
-        insertThroughSqlite(QDir(baselineDir.path()).filePath(QStringLiteral("base.db")), records);
-
-    std::printf("report over loopback: %d records in parts of 40\n", RecordCount);
-    std::printf("  client (H written to last row in the grid's model): %10.0f rows/s (%.3f s)\n",
-                RecordCount / client, client);
-    std::printf("  baseline (C API insert):                            %10.0f rows/s (%.3f s)\n",
-                RecordCount / baseline, baseline);
-    std::printf("  ratio client/baseline time: %.2fx\n", client / baseline);
-
-    // The simulator answers in this process and thread; what its answer
-    // costs (selecting the rows, building the parts) is inside the figure above.
     ClientState query;
     query.setClientIdBytes(QStringLiteral("DESK01"));
     ReportQuery::BuildReportQuery(query, query.ClientIDBytes, QDate(2014, 1, 1),
                                   QDate(2014, 3, 31));
     SimulatorState serverState;
     serverState.report = records;
+    const ClientFrame frame =
+        ClientFrameReader::parse(QByteArrayView(query.SendBuffer.data(), query.SendLength));
     QElapsedTimer answering;
     answering.start();
-    const auto reply = ServerLogic::answer(
-        serverState,
-        ClientFrameReader::parse(QByteArrayView(query.SendBuffer.data(), query.SendLength)),
-        QDateTime::currentDateTime());
-    const double serverSide = answering.nsecsElapsed() / 1e9;
-    std::printf("  of which the simulator answers with %lld parts in %.3f s; without it: %.2fx\n",
-                static_cast<long long>(reply.frames.size()), serverSide,
-                (client - serverSide) / baseline);
+    const auto reply = ServerLogic::answer(serverState, frame, QDateTime::currentDateTime());
+    const double seconds = answering.nsecsElapsed() / 1e9;
+    if (reply.frames.isEmpty())
+        qFatal("the simulator did not answer");
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QList<ReportRecord> records = makeRecords();
+
+    AlternatingRounds rounds;
+    const int loopback = rounds.add([&records] {
+        QTemporaryDir dir;
+        return ingestOverLoopback(dir.path(), records);
+    });
+    const int simulator = rounds.add([&records] { return simulatorAnswer(records); });
+    const int baseline = rounds.add([&records] {
+        QTemporaryDir dir;
+        return insertThroughSqlite(QDir(dir.path()).filePath(QStringLiteral("base.db")), records);
+    });
+    const int roundCount = AlternatingRounds::roundCount();
+    rounds.run(roundCount);
+
+    // The client's share of each round: the loopback time less what the
+    // simulator's answer took in the same round.
+    QList<double> clientShare;
+    for (int round = 0; round < roundCount; ++round)
+        clientShare.append(rounds.figures(loopback).at(round) -
+                           rounds.figures(simulator).at(round));
+
+    std::printf("report over loopback: %d records in parts of 40, %d alternating rounds\n",
+                RecordCount, roundCount);
+    Spread::of(rounds.figures(loopback)).print("H written to last row in the grid's model", "s");
+    Spread::of(rounds.figures(simulator)).print("of which the simulator's answer", "s");
+    Spread::of(clientShare).print("the client's share", "s");
+    Spread::of(rounds.figures(baseline)).print("baseline (C API prepared insert)", "s");
+    const auto medianRatio = [&](const QList<double> &figures) {
+        return Spread::of(Spread::ratios(figures, rounds.figures(baseline))).median;
+    };
+    std::printf("  median ratio loopback/baseline: %.2fx\n", medianRatio(rounds.figures(loopback)));
+    std::printf("  median ratio client's share/baseline: %.2fx\n", medianRatio(clientShare));
     return 0;
 }

@@ -6,6 +6,7 @@
 // Client.mdb. Printed: min/median/max of each and the median ratio.
 //
 // Run under the display to measure (xvfb-run -a for a headless machine).
+#include "Spread.h"
 #include "app/Clock.h"
 #include "app/StderrMessenger.h"
 #include "ui/ClientWindows.h"
@@ -22,7 +23,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -116,18 +116,6 @@ Start startOnce(const QString &program, const QString &kind, const QString &dire
     return {ms, childrenCpuMs() - cpuBefore};
 }
 
-struct Spread {
-    double min;
-    double median;
-    double max;
-};
-
-Spread spreadOf(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.first(), values[values.size() / 2], values.last()};
-}
-
 bool prepare(const QString &directory)
 {
     for (const QString &name : {u"Language.ini"_s, u"DefLang.dat"_s}) {
@@ -185,18 +173,19 @@ int main(int argc, char *argv[])
         cpuRatios.append(clientCpu.last() / bareCpu.last());
     }
     const auto print = [](const char *what, const QList<double> &values) {
-        const Spread s = spreadOf(values);
+        const Spread s = Spread::of(values);
         std::printf("  %-24s %7.1f %7.1f %7.1f\n", what, s.min, s.median, s.max);
     };
     std::printf("start to mapped window, %d alternating rounds (min / median / max ms)\n", Rounds);
     print("client, wall clock", client);
     print("bare window, wall clock", bare);
     std::printf("  median ratio %.2f (per round %.2f)\n",
-                spreadOf(client).median / spreadOf(bare).median, spreadOf(ratios).median);
+                Spread::of(client).median / Spread::of(bare).median, Spread::of(ratios).median);
     // Processor time is what a loaded machine does not distort; it includes the exit.
     print("client, processor", clientCpu);
     print("bare window, processor", bareCpu);
     std::printf("  median ratio %.2f (per round %.2f)\n",
-                spreadOf(clientCpu).median / spreadOf(bareCpu).median, spreadOf(cpuRatios).median);
+                Spread::of(clientCpu).median / Spread::of(bareCpu).median,
+                Spread::of(cpuRatios).median);
     return 0;
 }
