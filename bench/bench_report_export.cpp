@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
     store.startReport(records);
     store.finishReport();
     const ReportRows &rows = store.adoQReport();
-    ReportBrowser &report = session.reportBrowser();
+    ReportBrowser &report = SessionInternals::reportBrowser(session);
     const int roundCount = AlternatingRounds::roundCount(7);
     std::printf("report export, %d rows, %d alternating rounds\n", rows.recordCount(), roundCount);
 

@@ -50,7 +50,7 @@ std::unique_ptr<QCoreApplication> createApplication(int &argc, char **argv,
 void setUpFirstStart(ClientWindows &windows, const QCommandLineParser &parser)
 {
     const std::optional<ClientIdentity> asked = ServerDefaults::fromCommandLine(parser).identity;
-    const RegistrationFlow::Fields built = windows.fmRegSer.registration().firstFields();
+    const RegistrationFields built = windows.session.firstRegistration();
     const ClientIdentity server =
         asked ? *asked
               : ServerDefaults::fromFile(ServerDefaults::systemFile(),

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QTest::mouseClick(client.exportButton(), Qt::LeftButton);
         QCOMPARE(client.files.requests.size(), 1);
         QVERIFY(client.exportButton()->isEnabled());
-        QVERIFY(!client.form().report().isExporting());
+        QVERIFY(!client.session().isExportingReport());
 
         const QString path = client.directory.filePath(u"missing/out.csv"_s);
         client.files.answer = path;
@@ -154,12 +154,12 @@ private Q_SLOTS:
         Client client(rows);
         const QString path = client.directory.filePath(u"long.csv"_s);
         client.files.answer = path;
-        QSignalSpy finished(&client.form().report(), &ReportBrowser::exportFinished);
+        QSignalSpy finished(&client.session(), &ClientSession::reportExportFinished);
         bool otherWorkRan = false;
         QTest::mouseClick(client.exportButton(), Qt::LeftButton);
         // Export… has returned with the file still being written; meanwhile
         // the rows keep their order and the query waits.
-        QVERIFY(client.form().report().isExporting());
+        QVERIFY(client.session().isExportingReport());
         QVERIFY(!client.exportButton()->isEnabled());
         QVERIFY(!client.widget<QPushButton>(u"btnQuery"_s)->isEnabled());
         QTimer::singleShot(0, &client.form(), [&] { otherWorkRan = finished.isEmpty(); });

@@ -268,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(client.titles().at(3), u"Status"_s);
         QCOMPARE(client.currentRow(), 0);
         QCOMPARE(client.memo(), u"alpha"_s);
-        QCOMPARE(client.form().report().sortDirection(), 1);
+        QCOMPARE(SessionInternals::reportBrowser(client.session()).sortDirection(), 1);
     }
 
     void messageCellsShowTwentyCharactersAndTheMemoAll()
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(client.titles(), (QStringList{u"Sender"_s, u"Rrecipient"_s, u"Send Time"_s,
                                                u"Status"_s, u"Message"_s}));
         QCOMPARE(client.grid()->model()->rowCount(), 0);
-        QCOMPARE(client.form().report().sortDirection(), 0);
+        QCOMPARE(SessionInternals::reportBrowser(client.session()).sortDirection(), 0);
         QVERIFY(client.messenger.messages.isEmpty());
     }
 

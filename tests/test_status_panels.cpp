@@ -134,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(silent.listen(QHostAddress(QHostAddress::LocalHost), 0));
         Client client(std::nullopt);
         TfmRegSer &regSer = client.windows->fmRegSer;
-        regSer.registration().setWaitLimit(std::chrono::milliseconds(300));
+        SessionInternals::registrationFlow(client.windows->session)
+            .setWaitLimit(std::chrono::milliseconds(300));
         client.form().show();
         regSer.show();
         regSer.component<QLineEdit>(u"txtIP"_s)->setText(u"127.0.0.1"_s);
@@ -148,7 +149,7 @@ private Q_SLOTS:
         QTRY_COMPARE(client.form().statusMessage(),
                      u"No answer from the server in 30 seconds. You can try again."_s);
         QCOMPARE(client.form().statusMessageColor(), QColor(255, 0, 0));
-        QCOMPARE(regSer.registration().waitText(), QString());
+        QCOMPARE(client.windows->session.registrationWaitText(), QString());
         QVERIFY(regSer.cursor().shape() != Qt::BusyCursor);
         // The request is left as it is; Register can be pressed again.
         QVERIFY(SessionInternals::link(client.session())->isConnectionOpen());

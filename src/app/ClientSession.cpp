@@ -80,6 +80,69 @@ ClientSession::ClientSession(Messenger &messenger, const Clock &clock, const Opt
     , m_storeRetry(new StoreRetry(this))
 {
     m_registrationFlow = std::make_unique<RegistrationFlow>(*this);
+    connect(m_registrationFlow.get(), &RegistrationFlow::waitChanged, this,
+            &ClientSession::registrationWaitChanged);
+    connect(m_registrationFlow.get(), &RegistrationFlow::waitTimedOut, this,
+            &ClientSession::registrationWaitTimedOut);
+    connect(m_registrationFlow.get(), &RegistrationFlow::storedPortRejected, this,
+            &ClientSession::storedPortRejected);
+    connect(m_reportBrowser, &ReportBrowser::exportStarted, this,
+            &ClientSession::reportExportStarted);
+    connect(m_reportBrowser, &ReportBrowser::exportFinished, this,
+            &ClientSession::reportExportFinished);
+    connect(m_reportBrowser, &ReportBrowser::exportFailed, this,
+            &ClientSession::reportExportFailed);
+}
+
+RegistrationFlow::Opening ClientSession::openRegistration()
+{
+    return m_registrationFlow->FormShow();
+}
+
+QString ClientSession::registrationWaitText() const
+{
+    return m_registrationFlow->waitText();
+}
+
+void ClientSession::offerFirstRegistration(const RegistrationFields &fields)
+{
+    m_registrationFlow->setFirstFields(fields);
+}
+
+RegistrationFields ClientSession::firstRegistration() const
+{
+    return m_registrationFlow->firstFields();
+}
+
+ReportTableModel *ClientSession::reportModel()
+{
+    return m_reportBrowser->model();
+}
+
+ReportBrowser::TitleClick ClientSession::sortReport(int column, const QStringList &titles)
+{
+    return m_reportBrowser->DBGrid3TitleClick(column, titles);
+}
+
+QString ClientSession::reportMessage(int row) const
+{
+    return m_reportBrowser->memoText(row);
+}
+
+bool ClientSession::exportReport(FileChooser &files)
+{
+    return m_reportBrowser->btnExportClick(files, m_state.WorkingDirectory);
+}
+
+bool ClientSession::isExportingReport() const
+{
+    return m_reportBrowser->isExporting();
+}
+
+QString ClientSession::captionText(const QString &language, const QString &key,
+                                   const QString &current) const
+{
+    return m_langFile ? m_langFile->ReadLangValue(language, key, current) : current;
 }
 
 ClientSession::~ClientSession()

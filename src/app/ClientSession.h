@@ -7,6 +7,7 @@
 #include "app/ListEntry.h"
 #include "app/PageAnswer.h"
 #include "app/Registration.h"
+#include "app/RegistrationFlow.h"
 #include "app/ReportEnd.h"
 #include "discovery/DiscoveryResponder.h"
 #include "lang/Messages.h"
@@ -17,6 +18,7 @@
 #include "link/TQueryThread.h"
 #include "paging/PageSender.h"
 #include "registration/RegistrationRules.h"
+#include "report/ReportBrowser.h"
 #include "store/ListSet.h"
 #include "wire/ServerFrame.h"
 #include "wire/WireRecords.h"
@@ -39,8 +41,6 @@ class Clock;
 class LangFile;
 class Messenger;
 class QLockFile;
-class RegistrationFlow;
-class ReportBrowser;
 class ScriptChannel;
 class ServerLink;
 class SessionInternals;
@@ -160,9 +160,22 @@ public:
     // an error (shown).
     std::optional<QByteArray> reportCsv();
 
-    // The flows the windows show: the registration window's and the report panel's.
-    RegistrationFlow &registrationFlow() { return *m_registrationFlow; }
-    ReportBrowser &reportBrowser() { return *m_reportBrowser; }
+    // The registration window: what it shows as it opens (placement, the
+    // stored or first fields), the wait text of its request now, and the
+    // fields a first start offers it.
+    RegistrationFlow::Opening openRegistration();
+    QString registrationWaitText() const;
+    void offerFirstRegistration(const RegistrationFields &fields);
+    RegistrationFields firstRegistration() const;
+
+    // The report panel: the rows the grid shows (nullptr before start()),
+    // a click on a column title, the message of a row, and Export…
+    ReportTableModel *reportModel();
+    ReportBrowser::TitleClick sortReport(int column, const QStringList &titles);
+    QString reportMessage(int row) const;
+    // Asks for the file and writes it in slices; false when nothing starts.
+    bool exportReport(FileChooser &files);
+    bool isExportingReport() const;
 
     // Requests built from the client's state: build the frame and send it.
     void SendRequest(char type);
@@ -179,8 +192,11 @@ public:
     static QString versionLabel(const QString &version);
     void showMessage(const Message &message) override;
     void showError(const QString &text) override;
-    // The language file the windows read their captions from; nullptr before start().
-    const LangFile *captionFile() const { return m_langFile.get(); }
+    // Whether the language file is at hand (after start()): only then do
+    // captions and the language change.
+    bool hasCaptions() const { return m_langFile != nullptr; }
+    // The stored text of a window's component in `language`, or `current`.
+    QString captionText(const QString &language, const QString &key, const QString &current) const;
     // Start-up's language: the stored one when it is one of the four, else nullptr.
     const Language *startupLanguage() const;
     // Selects a language: state, the view's captions and positions, the stored choice.
@@ -198,6 +214,15 @@ public:
     QObject *socketObject() const;
 
 Q_SIGNALS:
+    // The registration window's request went out (text not empty) or ended
+    // (empty); it timed out; the stored port cannot be used.
+    void registrationWaitChanged(const QString &text);
+    void registrationWaitTimedOut(const QString &text);
+    void storedPortRejected();
+    // The report's export began, wrote the whole file, or failed (nothing left).
+    void reportExportStarted();
+    void reportExportFinished(qsizetype rows, const QString &path);
+    void reportExportFailed(const QString &text);
     // A stored registration was read at sign-on.
     void registrationLoaded(const Registration &registration);
     // The recipient list and its kinds are to be emptied, the memo too when asked.

@@ -23,6 +23,11 @@ public:
     {
         return session.m_langFile.get();
     }
+    static RegistrationFlow &registrationFlow(ClientSession &session)
+    {
+        return *session.m_registrationFlow;
+    }
+    static ReportBrowser &reportBrowser(ClientSession &session) { return *session.m_reportBrowser; }
     static DiscoveryResponder &discovery(ClientSession &session) { return *session.m_discovery; }
     // A frame built in the state's SendBuffer, sent as the operator's request.
     static void sendBuiltFrame(ClientSession &session) { session.sendBuiltFrame(); }

@@ -1,5 +1,6 @@
 #include "ui/CaptionWalk.h"
 
+#include "app/ClientSession.h"
 #include "lang/LangFile.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/ComponentInventory.h"
@@ -107,6 +108,17 @@ void ApplyCaptions(const ComponentInventory &inventory, const QString &owner, co
     walkCaptions(inventory, owner,
                  [&](const QString &key, const QString &current) -> std::optional<QString> {
                      return file.ReadLangValue(language, key, current);
+                 });
+}
+
+void ApplyCaptions(const ComponentInventory &inventory, const QString &owner,
+                   const ClientSession &session, const QString &language)
+{
+    if (!session.hasCaptions())
+        return;
+    walkCaptions(inventory, owner,
+                 [&](const QString &key, const QString &current) -> std::optional<QString> {
+                     return session.captionText(language, key, current);
                  });
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class ClientSession;
 class ComponentInventory;
 class LangFile;
 
@@ -14,6 +15,9 @@ class LangFile;
 // leaves it as it is. The window's own caption is not part of the walk.
 void ApplyCaptions(const ComponentInventory &inventory, const QString &owner, const LangFile &file,
                    const QString &language);
+// The same from the session's language file; nothing before it has one.
+void ApplyCaptions(const ComponentInventory &inventory, const QString &owner,
+                   const ClientSession &session, const QString &language);
 
 // The keys that ApplyCaptions reads for a window in its present state (combo
 // boxes contribute one key per item they hold now).

@@ -8,8 +8,8 @@ Outcome apply(ClientWindows &windows, const ClientIdentity &identity)
 {
     if (windows.session.storedRegistration())
         return Outcome::RegistrationKept;
-    RegistrationFlow &flow = windows.fmRegSer.registration();
-    flow.setFirstFields({identity.serverIp, identity.serverPort, identity.clientId});
+    windows.session.offerFirstRegistration(
+        {identity.serverIp, identity.serverPort, identity.clientId});
     if (identity.clientId.isEmpty())
         return Outcome::Filled;
     // The operator sees the window the fields were filled in, and its wait.

@@ -66,8 +66,7 @@ void TAboutBox::showEvent(QShowEvent *event)
 void TAboutBox::FormShow()
 {
     const QString language = m_session.currentLanguage();
-    if (const LangFile *file = m_session.captionFile())
-        ApplyCaptions(inventory(), objectName(), *file, language);
+    ApplyCaptions(inventory(), objectName(), m_session, language);
     if (const Language *known = Languages::find(language)) {
         setWindowTitle(known->about.caption.toString());
         moveLeft(*m_ui.lblUrl, known->about.urlLeft);

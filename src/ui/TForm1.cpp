@@ -367,9 +367,8 @@ void TForm1::setRegistrationWindow(TfmRegSer *window)
 {
     m_regSer = window;
     connect(&m_session, &ClientSession::listVersionChanged, window, &TfmRegSer::setVersionLabel);
-    connect(&window->registration(), &RegistrationFlow::waitChanged, this, &TForm1::showWaitStatus);
-    connect(&window->registration(), &RegistrationFlow::waitTimedOut, this,
-            &TForm1::showWaitTimedOut);
+    connect(&m_session, &ClientSession::registrationWaitChanged, this, &TForm1::showWaitStatus);
+    connect(&m_session, &ClientSession::registrationWaitTimedOut, this, &TForm1::showWaitTimedOut);
 }
 
 void TForm1::setLanguageWindows(TAboutBox *about, TfrmLang *editor)
@@ -407,7 +406,7 @@ void TForm1::selectStoredLanguage()
 
 void TForm1::selectLanguage(const Language &language)
 {
-    if (!m_session.captionFile())
+    if (!m_session.hasCaptions())
         return;
     try {
         m_session.selectLanguage(language, *this);
@@ -448,8 +447,7 @@ void TForm1::checkLanguage(const QString &language)
 
 void TForm1::applyCaptions(const QString &language)
 {
-    if (const LangFile *file = m_session.captionFile())
-        ApplyCaptions(inventory(), objectName(), *file, language);
+    ApplyCaptions(inventory(), objectName(), m_session, language);
     Mnemonics::applyToMenuBar(*menuBar());
     nameControls();
     speakLanguage(language);
@@ -539,18 +537,18 @@ void TForm1::connectReport()
     connect(m_ui.Quorvel1, &QAction::triggered, this, &TForm1::Quorvel1Click);
     connect(m_ui.btnQuery, &QPushButton::clicked, this, &TForm1::btnQueryClick);
     connect(m_ui.btnExport, &QPushButton::clicked, this, &TForm1::btnExportClick);
-    connect(&report(), &ReportBrowser::exportStarted, this, [this] {
+    connect(&m_session, &ClientSession::reportExportStarted, this, [this] {
         m_ui.btnExport->setEnabled(false);
         m_ui.btnQuery->setEnabled(false);
     });
     connect(
-        &report(), &ReportBrowser::exportFinished, this,
+        &m_session, &ClientSession::reportExportFinished, this,
         [this](qsizetype rows, const QString &path) {
             exportEnded();
             showStatusNotice(
                 m_session.langText(Messages::Msg37).arg(rows).arg(QDir::toNativeSeparators(path)));
         });
-    connect(&report(), &ReportBrowser::exportFailed, this, [this](const QString &text) {
+    connect(&m_session, &ClientSession::reportExportFailed, this, [this](const QString &text) {
         exportEnded();
         m_session.showError(text);
     });
@@ -570,7 +568,7 @@ void TForm1::showReport()
 {
     // The grid shows the report's query object from the start: empty until
     // the first answer opens it.
-    if (ReportTableModel *rows = m_session.reportBrowser().model())
+    if (ReportTableModel *rows = m_session.reportModel())
         m_ui.DBGrid3->setDataModel(rows);
     showReportCount();
 }
@@ -594,7 +592,7 @@ void TForm1::btnQueryClick()
 
 void TForm1::btnExportClick()
 {
-    report().btnExportClick(*m_files, m_session.workingDirectory());
+    m_session.exportReport(*m_files);
 }
 
 void TForm1::exportEnded()
@@ -635,7 +633,7 @@ void TForm1::showReportCount()
     else
         text = m_session.langText(Messages::Msg34).arg(rows);
     m_ui.lblRows->setText(text);
-    m_ui.btnExport->setEnabled(rows > 0 && !m_streamedRows && !report().isExporting());
+    m_ui.btnExport->setEnabled(rows > 0 && !m_streamedRows && !m_session.isExportingReport());
 }
 
 QString TForm1::reportCountText() const
@@ -649,8 +647,7 @@ void TForm1::DBGrid3TitleClick(int column)
     QStringList titles;
     for (int k = 0; k < grid->columnCount(); ++k)
         titles.append(grid->columnTitle(k));
-    const ReportBrowser::TitleClick click =
-        m_session.reportBrowser().DBGrid3TitleClick(column, titles);
+    const ReportBrowser::TitleClick click = m_session.sortReport(column, titles);
     for (int k = 0; k < click.titles.size(); ++k)
         grid->setColumnTitle(k, click.titles.at(k));
 }
@@ -678,7 +675,7 @@ void TForm1::reportRowsArrived()
 
 void TForm1::showReportMessage(int row)
 {
-    m_ui.DBMemo3->setPlainText(m_session.reportBrowser().memoText(row));
+    m_ui.DBMemo3->setPlainText(m_session.reportMessage(row));
 }
 
 void TForm1::LoadComposeLists()
@@ -990,9 +987,4 @@ void TForm1::btnSendClick()
     case PageSender::Outcome::Refused:
         break;
     }
-}
-
-ReportBrowser &TForm1::report()
-{
-    return m_session.reportBrowser();
 }

@@ -140,7 +140,6 @@ public:
     QString reportCountText() const;
 
     StatusPanelBar *StatusBar1() const { return m_ui.StatusBar1; }
-    ReportBrowser &report();
 
 public Q_SLOTS:
     void Timer2Timer();

@@ -51,11 +51,10 @@ TfmRegSer::TfmRegSer(ClientSession &session, QWidget *parent)
     connect(m_ui.btnReg, &QPushButton::clicked, this, &TfmRegSer::btnRegister);
     connect(m_ui.btnRecpt, &QPushButton::clicked, this, &TfmRegSer::btnRecptClick);
     m_ui.edtClientID->installEventFilter(this);
-    connect(&m_session.registrationFlow(), &RegistrationFlow::waitChanged, this,
-            &TfmRegSer::showWait);
+    connect(&m_session, &ClientSession::registrationWaitChanged, this, &TfmRegSer::showWait);
     // Opened, not run: the main window is still being shown at that moment.
-    connect(&m_session.registrationFlow(), &RegistrationFlow::storedPortRejected, this,
-            &QDialog::open, Qt::QueuedConnection);
+    connect(&m_session, &ClientSession::storedPortRejected, this, &QDialog::open,
+            Qt::QueuedConnection);
 }
 
 void TfmRegSer::setUpKeyboard()
@@ -111,10 +110,9 @@ void TfmRegSer::showEvent(QShowEvent *event)
 
 void TfmRegSer::FormShow()
 {
-    if (const LangFile *file = m_session.captionFile())
-        ApplyCaptions(inventory(), objectName(), *file, m_session.currentLanguage());
+    ApplyCaptions(inventory(), objectName(), m_session, m_session.currentLanguage());
     markFieldLabels();
-    const RegistrationFlow::Opening opening = m_session.registrationFlow().FormShow();
+    const RegistrationFlow::Opening opening = m_session.openRegistration();
     if (opening.placement)
         place(*opening.placement);
     if (opening.fields) {
@@ -126,7 +124,7 @@ void TfmRegSer::FormShow()
         m_ui.edtClientID->setEnabled(*opening.clientIdEnabled);
     if (opening.versionLabel)
         m_ui.lblVer->setText(*opening.versionLabel);
-    showWait(m_session.registrationFlow().waitText());
+    showWait(m_session.registrationWaitText());
 }
 
 void TfmRegSer::place(const RegistrationRules::Placement &placement)
@@ -170,9 +168,4 @@ void TfmRegSer::showWait(const QString &text)
         unsetCursor();
     else
         setCursor(Qt::BusyCursor);
-}
-
-RegistrationFlow &TfmRegSer::registration()
-{
-    return m_session.registrationFlow();
 }

@@ -24,8 +24,6 @@ public:
     explicit TfmRegSer(ClientSession &session, QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(TfmRegSer)
 
-    RegistrationFlow &registration();
-
     Fields fields() const;
     void setFields(const Registration &registration);
     void setRegisterEnabled(bool enabled);

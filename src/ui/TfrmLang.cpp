@@ -75,7 +75,7 @@ void TfrmLang::resizeEvent(QResizeEvent *event)
 
 bool TfrmLang::isReady() const
 {
-    return m_session.captionFile() != nullptr;
+    return m_session.hasCaptions();
 }
 
 UiTextEditor TfrmLang::editor() const
