@@ -1,5 +1,6 @@
 // The session without windows: sign-on and its chain of answers, the
 // requests it sends, and the close flow, against the simulated server.
+#include "GoldenFrames.h"
 #include "RecordingMessenger.h"
 #include "ServerFrameBuilder.h"
 #include "SessionFixture.h"
@@ -95,11 +96,14 @@ private Q_SLOTS:
     {
         ClientSession &session = m_fix->start(false);
         QSignalSpy loaded(&session, &ClientSession::registrationLoaded);
+        QSignalSpy started(&session, &ClientSession::requestStarted);
         session.signOn();
-        QTest::qWait(50);
-        QVERIFY(m_fix->frames->isEmpty());
-        QVERIFY(loaded.isEmpty());
         QVERIFY(session.mayClose());
+        // A request of the test's own: nothing of signing on may come before it.
+        m_fix->send(GoldenFrames::P);
+        QTRY_VERIFY(!started.isEmpty());
+        QCOMPARE(started.first().at(0).value<char>(), 'P');
+        QVERIFY(loaded.isEmpty());
     }
 
     void answersToTheFollowUpAreHandled_data()

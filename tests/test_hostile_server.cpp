@@ -143,11 +143,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(QByteArray, request);
         QFETCH(QList<char>, sent);
-        m_fix->start(true);
+        ClientSession &session = m_fix->start(true);
+        int answersRead = 0;
+        connect(SessionInternals::link(session), &ServerLink::frameReceived, this,
+                [&answersRead] { ++answersRead; });
+        QSignalSpy started(&session, &ClientSession::requestStarted);
         m_fix->server->setAnswerToEverything(answer);
         m_fix->send(request);
         QTRY_COMPARE(m_fix->receivedTypes(), sent);
-        QTest::qWait(300);
+        // The answer to the last request is the sentinel: a request it drove
+        // would have started while it was handled.
+        QTRY_COMPARE(answersRead, sent.size());
+        QCOMPARE(started.size(), sent.size());
         QCOMPARE(m_fix->receivedTypes(), sent);
         QVERIFY(m_fix->messenger.messages.size() <= 1);
     }
