@@ -3,6 +3,7 @@
 // the grid, title clicks and their markers, message cells and the memo, and
 // an operator's whole way from registering to the sent page in the report.
 #include "ManualClock.h"
+#include "RecordedServer.h"
 #include "RecordingMessenger.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
@@ -114,14 +115,6 @@ bool inFront(TForm1 &form, QWidget *panel)
     return seen && (seen == panel || panel->isAncestorOf(seen));
 }
 
-QList<ClientFrame> framesOf(const QSignalSpy &spy)
-{
-    QList<ClientFrame> frames;
-    for (const QList<QVariant> &arguments : spy)
-        frames.append(arguments.at(0).value<ClientFrame>());
-    return frames;
-}
-
 } // namespace
 
 class TestReportWindow : public QObject {
@@ -143,16 +136,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_server = std::make_unique<SimulatedServer>();
-        QVERIFY(m_server->listen(QHostAddress(QHostAddress::LocalHost), 0));
+        QVERIFY(RecordedServer::start(m_server, m_frames));
         m_server->setClock([] { return QDateTime(QDate(2014, 1, 21), QTime(9, 0)); });
-        m_frames = std::make_unique<QSignalSpy>(m_server.get(), &SimulatedServer::frameReceived);
     }
-    void cleanup()
-    {
-        m_frames.reset();
-        m_server.reset();
-    }
+    void cleanup() { RecordedServer::stop(m_server, m_frames); }
 
     void menuBringsAPanelToTheFront()
     {
@@ -206,7 +193,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(m_frames->size(), 4);
-        const ClientFrame frame = framesOf(*m_frames).last();
+        const ClientFrame frame = RecordedServer::received(*m_frames).last();
         QCOMPARE(frame.type, 'H');
         QCOMPARE(frame.clientId, ClientId);
         QCOMPARE(frame.startDate, start.toString(u"yyyyMMdd"));

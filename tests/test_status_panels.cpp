@@ -2,6 +2,7 @@
 // (from a scripted server, in the operator's language, the server's address
 // as its tooltip), the end of the registration window's wait when no answer
 // comes, and the report panel's row count while an answer streams in.
+#include "RecordedServer.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "app/SessionInternals.h"
@@ -68,16 +69,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_server = std::make_unique<SimulatedServer>();
-        QVERIFY(m_server->listen(QHostAddress(QHostAddress::LocalHost), 0));
+        QVERIFY(RecordedServer::start(m_server, m_frames));
         m_server->setClock([] { return QDateTime(QDate(2014, 1, 21), QTime(9, 0)); });
-        m_frames = std::make_unique<QSignalSpy>(m_server.get(), &SimulatedServer::frameReceived);
     }
-    void cleanup()
-    {
-        m_frames.reset();
-        m_server.reset();
-    }
+    void cleanup() { RecordedServer::stop(m_server, m_frames); }
 
     void statePanelFollowsEachRequest()
     {

@@ -235,17 +235,24 @@ void ClientSession::resumeWorker()
         m_worker->resume();
 }
 
-std::optional<ComposeLists> ClientSession::composeLists()
+template <typename Result, typename Read> Result ClientSession::readStored(Read read)
 {
     if (!isStarted())
-        return std::nullopt;
+        return Result{};
     try {
-        return ComposeLists{m_store->recipientNames(), m_store->groupNames(),
-                            m_store->cannedTexts()};
+        return read();
     } catch (const DatabaseError &error) {
         showError(error.text());
-        return std::nullopt;
+        return Result{};
     }
+}
+
+std::optional<ComposeLists> ClientSession::composeLists()
+{
+    return readStored<std::optional<ComposeLists>>([this] {
+        return ComposeLists{m_store->recipientNames(), m_store->groupNames(),
+                            m_store->cannedTexts()};
+    });
 }
 
 bool ClientSession::mayClose()
@@ -692,14 +699,7 @@ ClientIdentity ClientSession::identity() const
 
 std::optional<Registration> ClientSession::storedRegistration()
 {
-    if (!isStarted())
-        return std::nullopt;
-    try {
-        return m_store->readRegistration();
-    } catch (const DatabaseError &error) {
-        showError(error.text());
-        return std::nullopt;
-    }
+    return readStored<std::optional<Registration>>([this] { return m_store->readRegistration(); });
 }
 
 QList<ListEntry> ClientSession::entries(const QStringList &names, bool groups)
@@ -716,50 +716,23 @@ QList<ListEntry> ClientSession::entries(const QStringList &names, bool groups)
 
 QList<ListEntry> ClientSession::recipientEntries()
 {
-    if (!isStarted())
-        return {};
-    try {
-        return entries(m_store->recipientNames(), false);
-    } catch (const DatabaseError &error) {
-        showError(error.text());
-        return {};
-    }
+    return readStored<QList<ListEntry>>(
+        [this] { return entries(m_store->recipientNames(), false); });
 }
 
 QList<ListEntry> ClientSession::groupEntries()
 {
-    if (!isStarted())
-        return {};
-    try {
-        return entries(m_store->groupNames(), true);
-    } catch (const DatabaseError &error) {
-        showError(error.text());
-        return {};
-    }
+    return readStored<QList<ListEntry>>([this] { return entries(m_store->groupNames(), true); });
 }
 
 QStringList ClientSession::cannedTexts()
 {
-    if (!isStarted())
-        return {};
-    try {
-        return m_store->cannedTexts();
-    } catch (const DatabaseError &error) {
-        showError(error.text());
-        return {};
-    }
+    return readStored<QStringList>([this] { return m_store->cannedTexts(); });
 }
 
 QString ClientSession::listVersion()
 {
-    if (!isStarted())
-        return {};
-    try {
-        return m_store->listVersion();
-    } catch (const DatabaseError &error) {
-        showError(error.text());
-        return {};
-    }
+    return readStored<QString>([this] { return m_store->listVersion(); });
 }
 
 PageSender::Outcome ClientSession::sendPage(const PageDraft &draft)

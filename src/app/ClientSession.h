@@ -272,6 +272,9 @@ private:
     void setLinkState(LinkState state);
     void endReport(ReportEnd end);
     QList<ListEntry> entries(const QStringList &names, bool groups);
+    // A read of the store for a front end: nothing before start(), and a
+    // store error shown (and nothing returned) instead of thrown.
+    template <typename Result, typename Read> Result readStored(Read read);
 
     // Stale write leftovers removed, a lost file restored from its backup,
     // and the operator told when the file cannot be used.

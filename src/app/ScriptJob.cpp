@@ -157,9 +157,7 @@ void ScriptJob::startPage()
     }
     if (!handedOver) {
         // No server address: nothing was sent.
-        const ClientIdentity identity = m_session.identity();
-        fail(ScriptResult::Unreachable, m_session.langText(Messages::Page05)
-                                            .arg(identity.serverIp + u':' + identity.serverPort));
+        failNothingSent();
         return;
     }
     armWait();
@@ -231,14 +229,19 @@ void ScriptJob::startList()
     finish();
 }
 
+void ScriptJob::failNothingSent()
+{
+    const ClientIdentity identity = m_session.identity();
+    fail(ScriptResult::Unreachable, m_session.langText(Messages::Page05)
+                                        .arg(identity.serverIp + u':' + identity.serverPort));
+}
+
 void ScriptJob::startListUpdate()
 {
     connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::onListsStored);
     m_session.updateLists();
     if (!m_listRequestStarted) {
-        const ClientIdentity identity = m_session.identity();
-        fail(ScriptResult::Unreachable, m_session.langText(Messages::Page05)
-                                            .arg(identity.serverIp + u':' + identity.serverPort));
+        failNothingSent();
         return;
     }
     armWait();

@@ -50,6 +50,8 @@ private:
     void onReportFinished(int end);
     void armWait();
     void fail(int status, const QString &text);
+    // The request could not be handed to the server (no address): unreachable.
+    void failNothingSent();
     void finish();
 
     ClientSession &m_session;
