@@ -1,6 +1,13 @@
 #include "BenchData.h"
 
+#include "AlternatingRounds.h"
+#include "Spread.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <sqlite3.h>
 
@@ -27,10 +34,14 @@ QList<ReportRecord> makeRecords()
     return records;
 }
 
-double insertThroughSqlite(const QString &path, const QList<ReportRecord> &records)
+double insertThroughSqlite(const QString &path, const QList<ReportRecord> &records, Journal journal)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
+    if (journal == Journal::AsClient) {
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
     sqlite3_exec(db,
                  "CREATE TABLE report (sender TEXT, recipient TEXT, sendtime DATETIME, "
                  "status TEXT, message TEXT)",
@@ -57,6 +68,41 @@ double insertThroughSqlite(const QString &path, const QList<ReportRecord> &recor
     const double seconds = timer.nsecsElapsed() / 1e9;
     sqlite3_close(db);
     return seconds;
+}
+
+namespace {
+
+int addBaseline(AlternatingRounds &rounds, const QList<ReportRecord> &records, Journal journal)
+{
+    return rounds.add([&records, journal] {
+        QTemporaryDir dir;
+        return insertThroughSqlite(QDir(dir.path()).filePath(QStringLiteral("base.db")), records,
+                                   journal);
+    });
+}
+
+} // namespace
+
+Baselines::Baselines(AlternatingRounds &rounds, const QList<ReportRecord> &records)
+    : m_rounds(rounds)
+    , m_default(addBaseline(rounds, records, Journal::Default))
+    , m_asClient(addBaseline(rounds, records, Journal::AsClient))
+{
+}
+
+void Baselines::print() const
+{
+    Spread::of(m_rounds.figures(m_default)).print("baseline (C API prepared insert)", "s");
+    Spread::of(m_rounds.figures(m_asClient)).print("  the same in Client.mdb's journal mode", "s");
+}
+
+void Baselines::printRatios(const char *label, const QList<double> &figures) const
+{
+    const auto median = [&](int baseline) {
+        return Spread::of(Spread::ratios(figures, m_rounds.figures(baseline))).median;
+    };
+    std::printf("  median ratio %s/baseline: %.2fx (in Client.mdb's journal mode: %.2fx)\n", label,
+                median(m_default), median(m_asClient));
 }
 
 } // namespace BenchData

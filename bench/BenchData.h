@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class AlternatingRounds;
+
 // What the benchmarks share: the report they ingest and the baseline insert.
 namespace BenchData {
 
@@ -13,8 +15,28 @@ extern const int RecordCount;
 
 QList<ReportRecord> makeRecords();
 
+// How the baseline's database keeps its journal: SQLite's default rollback
+// journal, or the write-ahead log with normal syncing that Client.mdb uses
+// (the log writes each page twice, so it costs the insert time of its own).
+enum class Journal { Default, AsClient };
+
 // Seconds to insert the records into a fresh database at `path` with one
 // prepared INSERT in one transaction through SQLite's C API.
-double insertThroughSqlite(const QString &path, const QList<ReportRecord> &records);
+double insertThroughSqlite(const QString &path, const QList<ReportRecord> &records,
+                           Journal journal = Journal::Default);
+
+// The two baselines of one benchmark: added to its rounds, printed with the
+// median ratio of each of the client's figures against each.
+class Baselines {
+public:
+    explicit Baselines(AlternatingRounds &rounds, const QList<ReportRecord> &records);
+    void print() const;
+    void printRatios(const char *label, const QList<double> &figures) const;
+
+private:
+    const AlternatingRounds &m_rounds;
+    int m_default;
+    int m_asClient;
+};
 
 } // namespace BenchData

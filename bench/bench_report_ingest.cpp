@@ -1,7 +1,8 @@
 // Parses and stores a delivery report of 100 000 records arriving in parts of
 // 40, against a plain prepared INSERT of the same rows in one transaction
-// through SQLite's C API, in alternating rounds: min, median and max of
-// each, and the median of the rounds' ratios.
+// through SQLite's C API (in SQLite's default journal, and in the one
+// Client.mdb uses), in alternating rounds: min, median and max of each, and
+// the median of the rounds' ratios.
 #include "AlternatingRounds.h"
 #include "BenchData.h"
 #include "ServerFrameBuilder.h"
@@ -11,7 +12,6 @@
 #include "wire/ServerFrameReader.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -66,19 +66,14 @@ int main(int argc, char *argv[])
         QTemporaryDir dir;
         return ingestThroughClient(dir.path(), parts);
     });
-    const int baseline = rounds.add([&records] {
-        QTemporaryDir dir;
-        return insertThroughSqlite(QDir(dir.path()).filePath(QStringLiteral("base.db")), records);
-    });
+    const Baselines baselines(rounds, records);
     const int roundCount = AlternatingRounds::roundCount();
     rounds.run(roundCount);
 
     std::printf("report ingest: %d records in %lld parts, %d alternating rounds\n", RecordCount,
                 static_cast<long long>(parts.size()), roundCount);
     Spread::of(rounds.figures(client)).print("client (read, parse, store)", "s");
-    Spread::of(rounds.figures(baseline)).print("baseline (C API prepared insert)", "s");
-    std::printf(
-        "  median ratio client/baseline: %.2fx\n",
-        Spread::of(Spread::ratios(rounds.figures(client), rounds.figures(baseline))).median);
+    baselines.print();
+    baselines.printRatios("client", rounds.figures(client));
     return 0;
 }

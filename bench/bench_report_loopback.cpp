@@ -20,7 +20,6 @@
 #include "store/ClientStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -115,10 +114,7 @@ int main(int argc, char *argv[])
         return ingestOverLoopback(dir.path(), records);
     });
     const int simulator = rounds.add([&records] { return simulatorAnswer(records); });
-    const int baseline = rounds.add([&records] {
-        QTemporaryDir dir;
-        return insertThroughSqlite(QDir(dir.path()).filePath(QStringLiteral("base.db")), records);
-    });
+    const Baselines baselines(rounds, records);
     const int roundCount = AlternatingRounds::roundCount();
     rounds.run(roundCount);
 
@@ -134,11 +130,8 @@ int main(int argc, char *argv[])
     Spread::of(rounds.figures(loopback)).print("H written to last row in the grid's model", "s");
     Spread::of(rounds.figures(simulator)).print("of which the simulator's answer", "s");
     Spread::of(clientShare).print("the client's share", "s");
-    Spread::of(rounds.figures(baseline)).print("baseline (C API prepared insert)", "s");
-    const auto medianRatio = [&](const QList<double> &figures) {
-        return Spread::of(Spread::ratios(figures, rounds.figures(baseline))).median;
-    };
-    std::printf("  median ratio loopback/baseline: %.2fx\n", medianRatio(rounds.figures(loopback)));
-    std::printf("  median ratio client's share/baseline: %.2fx\n", medianRatio(clientShare));
+    baselines.print();
+    baselines.printRatios("loopback", rounds.figures(loopback));
+    baselines.printRatios("client's share", clientShare);
     return 0;
 }

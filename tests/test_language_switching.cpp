@@ -236,6 +236,8 @@ private Q_SLOTS:
 
         client.choose(u"mnuItalian"_s);
         QCOMPARE(picker->text(), u"11/12/2026"_s);
+        // The calendar made in German follows the switch.
+        QCOMPARE(picker->calendarWidget()->locale().language(), QLocale::Italian);
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), u"Salva come"_s);
         // The clock keeps the system's form whatever the language.
         client.form().Timer2Timer();

@@ -25,7 +25,6 @@
 #include "wire/FrameType.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -466,11 +465,12 @@ void TForm1::speakLanguage(const QString &language)
     // A two-digit year would be read in the wrong century.
     if (!format.contains(u"yyyy"_s))
         format.replace(u"yy"_s, u"yyyy"_s);
+    // The calendar drops down as a child of its picker and follows its
+    // locale, also when it is made later: asking for it here would build it
+    // at every start for nothing.
     for (QDateTimeEdit *picker : {m_ui.StartDatePicker, m_ui.EndDatePicker}) {
         picker->setLocale(locale);
         picker->setDisplayFormat(format);
-        if (QWidget *calendar = picker->calendarWidget())
-            calendar->setLocale(locale);
     }
 }
 
