@@ -12,6 +12,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream groff-base
   debhelper lintian
   clang libclang-rt-14-dev
+  at-spi2-core python3-pyatspi dbus-x11
 )
 
 missing=()
