@@ -28,9 +28,10 @@ using namespace ServerFrames;
 
 namespace {
 
-// How long each flood lasts. Without a bound on the socket's read buffer the
-// client grows by hundreds of megabytes a second, so a few seconds show it.
-constexpr int FloodMs = 4000;
+// How long each flood lasts: the three of them keep the client under fire
+// for over 20 s. Without a bound on the socket's read buffer the client grows
+// by hundreds of megabytes a second, so a fault shows in the first seconds.
+constexpr int FloodMs = 7000;
 constexpr qint64 ResidentLimit = 150 * 1024 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
 // Every step runs several times slower under the sanitizers.
