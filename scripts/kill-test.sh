@@ -22,8 +22,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Lists as long as one frame carries (300 recipients, 30 groups and 150
+# canned texts), so that storing them takes long enough to be hit.
+{
+  echo '[lists]'; echo 'version=018'
+  echo '[recipients]'; for i in $(seq 1000 1299); do echo "$i=Recipient $i"; done
+  echo '[groups]'; for i in $(seq 10 39); do echo "G0$i=Group number $i: 10$i,11$i"; done
+  echo '[canned]'; for i in $(seq 100 249); do echo "Canned message number $i for the kill test."; done
+} > "$work/lists.dat"
+
 # Any free port: the simulator says which one it took.
-"$sim" --listen 127.0.0.1:0 --report-rows "$rows" > "$work/sim.log" 2>&1 &
+"$sim" --listen 127.0.0.1:0 --data "$work/lists.dat" --report-rows "$rows" > "$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do grep -q listening "$work/sim.log" && break; sleep 0.1; done
 port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\);.*/\1/p' "$work/sim.log")
