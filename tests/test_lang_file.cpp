@@ -362,6 +362,24 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir->path()).entryList({u"*.ini.*"_s}, QDir::Files).isEmpty());
     }
 
+    void sameValueAgainLeavesTheFile()
+    {
+        m_dir->write(LangFile::FileName, "[Setting]\r\nLanguage=German\r\n");
+        const QByteArray path = QFile::encodeName(languagePath());
+        const auto inode = [&path] {
+            struct stat status {};
+            return ::stat(path.constData(), &status) == 0 ? status.st_ino : 0;
+        };
+        const LangFile file(languagePath());
+        const ino_t before = inode();
+        file.WriteLangValue(u"Setting"_s, u"Language"_s, u"German"_s);
+        QCOMPARE(inode(), before);
+        // A change still replaces the file.
+        file.WriteLangValue(u"Setting"_s, u"Language"_s, u"Dutch"_s);
+        QVERIFY(inode() != before);
+        QCOMPARE(fileBytes(languagePath()), QByteArray("[Setting]\r\nLanguage=Dutch\r\n"));
+    }
+
     void unstorableNamesRefused_data()
     {
         QTest::addColumn<QString>("section");

@@ -77,13 +77,18 @@ void LangFile::WriteLangValue(const QString &section, const QString &key,
                               const QString &value) const
 {
     const LangFileError failure(QStringLiteral("Unable to write to ") + m_path);
+    // The same value again changes nothing: the file is left as it is (each
+    // start stores the language it was started in).
+    const LangDocument &current = document();
+    if (m_problem.isEmpty() && current.value(section, key) == value)
+        return;
     // A read-only language file is the operator's protection: refuse before
     // anything is written rather than rely on a rename over it failing.
     const QFileInfo info(m_path);
     if (info.exists() && !info.isWritable())
         throw failure;
     // Never written over a file that could not be read: its texts would be lost.
-    LangDocument changed = document();
+    LangDocument changed = current;
     if (!m_problem.isEmpty() || !changed.setValue(section, key, value))
         throw failure;
     const QByteArray &content = changed.bytes();
