@@ -13,7 +13,7 @@ CMAKE_ARGS ?=
 # No "Entering/Leaving directory" lines from the makes that CMake runs.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run demo-reset test test-sanitize bench package pictures format clean
+.PHONY: all deps configure build run demo-reset test test-sanitize bench package pictures format format-check clean
 
 all: build
 
@@ -70,6 +70,10 @@ pictures: build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming file and line, where the code is not as `make format` leaves it.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(FUZZ_BUILD) run

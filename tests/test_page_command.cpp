@@ -257,6 +257,19 @@ private Q_SLOTS:
         QVERIFY(m_proxy->frameOf('A').isEmpty());
     }
 
+    void emptyStoredListIsSaid()
+    {
+        seed();
+        DataSet data = DataSet::demo();
+        data.groups.clear();
+        m_server->setDataSet(data);
+        const Outcome refused = page({u"-g"_s, u"Night shift"_s, u"Hi"_s});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains("stored groups list is empty"), refused.err.constData());
+        // The sign-off came, and no page before it.
+        QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C', 'O'}));
+    }
+
     void truncateCutsInsteadOfRefusing()
     {
         seed();

@@ -75,6 +75,12 @@ std::optional<QString> ScriptJob::resolve(const ScriptRequest::Recipient &recipi
 {
     const QStringList stored =
         namesOf(recipient.group ? m_session.groupEntries() : m_session.recipientEntries());
+    if (stored.isEmpty()) {
+        // Nothing to match against: say so rather than name no nearest entry.
+        fail(ScriptResult::BadInput, m_session.langText(Messages::Page19)
+                                         .arg(recipient.group ? u"groups"_s : u"recipients"_s));
+        return std::nullopt;
+    }
     const NameMatch::Result found = NameMatch::find(recipient.name, stored);
     if (!found.match) {
         const Message &text = recipient.group ? Messages::Page11 : Messages::Page10;
@@ -232,8 +238,8 @@ void ScriptJob::startList()
 void ScriptJob::failNothingSent()
 {
     const ClientIdentity identity = m_session.identity();
-    fail(ScriptResult::Unreachable, m_session.langText(Messages::Page05)
-                                        .arg(identity.serverIp + u':' + identity.serverPort));
+    fail(ScriptResult::Unreachable,
+         m_session.langText(Messages::Page05).arg(identity.serverIp + u':' + identity.serverPort));
 }
 
 void ScriptJob::startListUpdate()
