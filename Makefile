@@ -26,10 +26,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# The demo needs the client and the simulator only; the tests are built by `make test`.
+# The demo needs the client, quorvel-page beside it and the simulator only;
+# the tests are built by `make test`.
 run: configure
-	@echo "Building the client and the simulator (the first time takes a few minutes)..."
-	@cmake --build $(BUILD) -j$(JOBS) --target quorvel-client quorvel-sim
+	@echo "Building the client, quorvel-page and the simulator (the first time takes a few minutes)..."
+	@cmake --build $(BUILD) -j$(JOBS) --target quorvel-client quorvel-page quorvel-sim
 	@bash scripts/run-demo.sh $(BUILD)
 
 # The demo starts again from a fresh registration, lists and report: removes run/ only.
