@@ -148,7 +148,7 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    void headlessExchangeInOrderAndSpecFrame()
+    void headlessExchangeInOrderAndKnownFrame()
     {
         seed();
         const Outcome done = page({u"-t"_s, u"Ann Baker"_s, u"-f"_s, u"Ann"_s, u"Hi"_s});
