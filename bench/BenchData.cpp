@@ -34,6 +34,11 @@ QList<ReportRecord> makeRecords()
     return records;
 }
 
+namespace {
+
+enum class Journal { Default, AsClient };
+
+// Seconds to insert the records into a fresh database at `path`.
 double insertThroughSqlite(const QString &path, const QList<ReportRecord> &records, Journal journal)
 {
     sqlite3 *db = nullptr;
@@ -69,8 +74,6 @@ double insertThroughSqlite(const QString &path, const QList<ReportRecord> &recor
     sqlite3_close(db);
     return seconds;
 }
-
-namespace {
 
 int addBaseline(AlternatingRounds &rounds, const QList<ReportRecord> &records, Journal journal)
 {

@@ -7,7 +7,7 @@
 
 class AlternatingRounds;
 
-// What the benchmarks share: the report they ingest and the baseline insert.
+// What the benchmarks share: the report they ingest and the baseline inserts.
 namespace BenchData {
 
 // 100 000 by default; BENCH_RECORDS sets another count (handy under a profiler).
@@ -15,18 +15,12 @@ extern const int RecordCount;
 
 QList<ReportRecord> makeRecords();
 
-// How the baseline's database keeps its journal: SQLite's default rollback
-// journal, or the write-ahead log with normal syncing that Client.mdb uses
-// (the log writes each page twice, so it costs the insert time of its own).
-enum class Journal { Default, AsClient };
-
-// Seconds to insert the records into a fresh database at `path` with one
-// prepared INSERT in one transaction through SQLite's C API.
-double insertThroughSqlite(const QString &path, const QList<ReportRecord> &records,
-                           Journal journal = Journal::Default);
-
-// The two baselines of one benchmark: added to its rounds, printed with the
-// median ratio of each of the client's figures against each.
+// The two baselines of one benchmark, added to its rounds: the records
+// inserted into a fresh database with one prepared INSERT in one transaction
+// through SQLite's C API, in SQLite's default rollback journal and in the
+// write-ahead log with normal syncing that Client.mdb uses (the log writes
+// each page twice, so it costs the insert a time of its own). Printed with
+// the median ratio of each of the client's figures against each.
 class Baselines {
 public:
     explicit Baselines(AlternatingRounds &rounds, const QList<ReportRecord> &records);
