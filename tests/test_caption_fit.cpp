@@ -12,6 +12,8 @@
 #include "ui/DesignFonts.h"
 #include "ui/StatusPanelBar.h"
 #include "ui/StringGrid.h"
+#include "ui/TAboutBox.h"
+#include "ui/TfrmLang.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -122,17 +124,17 @@ private Q_SLOTS:
         const QString language = SessionInternals::state(windows.session).CurrentLanguage;
         QCOMPARE(u"mnu"_s + language, item);
         // The windows as the operator sees them in this language.
-        windows.AboutBox.show();
+        windows.AboutBox().show();
         ApplyCaptions(windows.fmRegSer.inventory(), windows.fmRegSer.objectName(),
                       *SessionInternals::langFile(windows.session), language);
-        windows.frmLang.show();
-        QCOMPARE(windows.frmLang.StringGrid1()->cell(3, 0),
+        windows.frmLang().show();
+        QCOMPARE(windows.frmLang().StringGrid1()->cell(3, 0),
                  LangFile(directory.filePath(LangFile::FileName))
                      .ReadLangValue(language, u"Current"_s, {}));
 
         QStringList problems;
-        const DesignedWindow *designed[] = {&windows.Form1, &windows.AboutBox, &windows.fmRegSer,
-                                            &windows.frmLang};
+        const DesignedWindow *designed[] = {&windows.Form1, &windows.AboutBox(), &windows.fmRegSer,
+                                            &windows.frmLang()};
         for (const DesignedWindow *window : designed) {
             for (const Component &component : window->inventory().components())
                 problems += overflowsOf(component);

@@ -10,6 +10,7 @@
 #include "ui/ClientWindows.h"
 #include "ui/DataGrid.h"
 #include "ui/DesignFonts.h"
+#include "ui/TAboutBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -274,8 +275,8 @@ private Q_SLOTS:
         QCOMPARE(label->width(), label->captionWidth());
         QCOMPARE(label->pos(), QPoint(11, 31));
 
-        ApplyCaptions(windows.AboutBox.inventory(), u"AboutBox"_s, *m_file, u"German"_s);
-        QCOMPARE(windows.AboutBox.component<QPushButton>(u"OKButton"_s)->text(), u"Gut"_s);
+        ApplyCaptions(windows.AboutBox().inventory(), u"AboutBox"_s, *m_file, u"German"_s);
+        QCOMPARE(windows.AboutBox().component<QPushButton>(u"OKButton"_s)->text(), u"Gut"_s);
         ApplyCaptions(windows.fmRegSer.inventory(), u"fmRegSer"_s, *m_file, u"German"_s);
         QCOMPARE(windows.fmRegSer.component<QGroupBox>(u"GroupBox1"_s)->title(),
                  u"Registrierung"_s);
@@ -290,7 +291,7 @@ private Q_SLOTS:
         ManualClock clock;
         ClientWindows windows(messenger, clock);
         QStringList keys = captionKeys(windows.Form1.inventory(), u"Form1"_s) +
-                           captionKeys(windows.AboutBox.inventory(), u"AboutBox"_s) +
+                           captionKeys(windows.AboutBox().inventory(), u"AboutBox"_s) +
                            captionKeys(windows.fmRegSer.inventory(), u"fmRegSer"_s);
         QVERIFY(keys.contains(u"Form1_DBGrid3Column4"_s));
         // The counter shows a count, which the shipped file leaves to the memo.

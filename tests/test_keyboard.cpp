@@ -8,6 +8,7 @@
 #include "lang/LangFile.h"
 #include "ui/Mnemonics.h"
 #include "ui/StatusPanelBar.h"
+#include "ui/TAboutBox.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -267,8 +268,8 @@ private Q_SLOTS:
         // F1: About, modal; it closes by its own key.
         bool aboutShown = false;
         QTimer::singleShot(0, [&] {
-            aboutShown = client.windows->AboutBox.isVisible();
-            client.windows->AboutBox.reject();
+            aboutShown = client.windows->AboutBox().isVisible();
+            client.windows->AboutBox().reject();
         });
         press(Qt::Key_F1);
         QVERIFY(aboutShown);

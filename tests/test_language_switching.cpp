@@ -13,6 +13,7 @@
 #include "ui/AutoSizeLabel.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
+#include "ui/TAboutBox.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -347,7 +348,7 @@ private Q_SLOTS:
         LangFile(client.languagePath())
             .WriteLangValue(u"Italian"_s, u"AboutBox_Version"_s, u"Versione 9"_s);
         client.choose(item);
-        TAboutBox &about = client.windows->AboutBox;
+        TAboutBox &about = client.windows->AboutBox();
         // Shown through the menu, modally; closed as soon as it is up.
         QTimer::singleShot(0, &about, &QDialog::accept);
         client.form().About1Click();
@@ -364,7 +365,7 @@ private Q_SLOTS:
         LinkRecorder recorder;
         QDesktopServices::setUrlHandler(u"https"_s, &recorder, "open");
         QDesktopServices::setUrlHandler(u"mailto"_s, &recorder, "open");
-        TAboutBox &about = client.windows->AboutBox;
+        TAboutBox &about = client.windows->AboutBox();
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         auto *url = about.component<QLabel>(u"lblUrl"_s);

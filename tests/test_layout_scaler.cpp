@@ -10,6 +10,7 @@
 #include "ui/DesignFonts.h"
 #include "ui/LayoutScaler.h"
 #include "ui/StringGrid.h"
+#include "ui/TfrmLang.h"
 
 #include <QAction>
 #include <QFrame>
@@ -298,7 +299,7 @@ private Q_SLOTS:
         RecordingMessenger messenger;
         ManualClock clock;
         ClientWindows windows(messenger, clock, {.discoveryPort = 0});
-        TfrmLang &editor = windows.frmLang;
+        TfrmLang &editor = windows.frmLang();
         QVERIFY(editor.scaler().isRecorded()); // at creation, before any showing
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));

@@ -9,6 +9,7 @@
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
 #include "ui/StringGrid.h"
+#include "ui/TfrmLang.h"
 
 #include <QAction>
 #include <QDir>
@@ -54,7 +55,7 @@ private:
     ScriptedFileChooser m_files;
     std::unique_ptr<ClientWindows> m_windows;
 
-    TfrmLang &editor() { return m_windows->frmLang; }
+    TfrmLang &editor() { return m_windows->frmLang(); }
     StringGrid &grid() { return *editor().StringGrid1(); }
     QPushButton *button(const QString &name) { return editor().component<QPushButton>(name); }
     QString mainCaption(const QString &name)

@@ -12,9 +12,12 @@
 #include "ui/ItemHeightDelegate.h"
 #include "ui/StatusPanelBar.h"
 #include "ui/StringGrid.h"
+#include "ui/TAboutBox.h"
+#include "ui/TfrmLang.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -62,21 +66,21 @@ private:
     const DesignedWindow &designed(const QString &window) const
     {
         if (window == u"AboutBox"_s)
-            return m_windows->AboutBox;
+            return m_windows->AboutBox();
         if (window == u"fmRegSer"_s)
             return m_windows->fmRegSer;
         if (window == u"frmLang"_s)
-            return m_windows->frmLang;
+            return m_windows->frmLang();
         return m_windows->Form1;
     }
     QWidget *widgetOf(const QString &window) const
     {
         if (window == u"AboutBox"_s)
-            return &m_windows->AboutBox;
+            return &m_windows->AboutBox();
         if (window == u"fmRegSer"_s)
             return &m_windows->fmRegSer;
         if (window == u"frmLang"_s)
-            return &m_windows->frmLang;
+            return &m_windows->frmLang();
         return &m_windows->Form1;
     }
     // Where the controls without a parent of their own sit.
@@ -259,7 +263,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < statusBar; ++i)
             QVERIFY(qobject_cast<QWidget *>(components.at(i).object.data()));
 
-        const ComponentInventory &editor = m_windows->frmLang.inventory();
+        const ComponentInventory &editor = m_windows->frmLang().inventory();
         QCOMPARE(editor.components().at(editor.components().size() - 2).kind, u"TSaveDialog"_s);
         QCOMPARE(editor.components().constLast().kind, u"TOpenDialog"_s);
     }
@@ -347,7 +351,7 @@ private Q_SLOTS:
             const auto *edit = m_windows->fmRegSer.component<QLineEdit>(name);
             QVERIFY2(!(edit->focusPolicy() & Qt::TabFocus), qPrintable(name));
         }
-        QVERIFY(m_windows->AboutBox.component<QPushButton>(u"OKButton"_s)->isDefault());
+        QVERIFY(m_windows->AboutBox().component<QPushButton>(u"OKButton"_s)->isDefault());
         QVERIFY(!form1<QPushButton>(u"btnExit"_s)->autoDefault());
     }
 
@@ -445,7 +449,7 @@ private Q_SLOTS:
 
     void textGrid()
     {
-        StringGrid *grid = m_windows->frmLang.StringGrid1();
+        StringGrid *grid = m_windows->frmLang().StringGrid1();
         QCOMPARE(grid->columnCount(), 4);
         const QList<int> widths{47, 211, 239, 222};
         for (int column = 0; column < 4; ++column)
@@ -488,17 +492,51 @@ private Q_SLOTS:
         QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(form.font().family(), u"MS Sans Serif"_s);
 
-        for (QDialog *dialog : {static_cast<QDialog *>(&m_windows->AboutBox),
+        for (QDialog *dialog : {static_cast<QDialog *>(&m_windows->AboutBox()),
                                 static_cast<QDialog *>(&m_windows->fmRegSer)}) {
             QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
             QVERIFY(!(dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
             QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
             QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         }
-        QCOMPARE(m_windows->AboutBox.size(), QSize(310, 205));
+        QCOMPARE(m_windows->AboutBox().size(), QSize(310, 205));
         QCOMPARE(m_windows->fmRegSer.size(), QSize(370, 281));
-        QCOMPARE(m_windows->frmLang.size(), QSize(759, 453));
-        QVERIFY(m_windows->frmLang.minimumSize() != m_windows->frmLang.maximumSize());
+        QCOMPARE(m_windows->frmLang().size(), QSize(759, 453));
+        QVERIFY(m_windows->frmLang().minimumSize() != m_windows->frmLang().maximumSize());
+    }
+
+    // About and the editor come into being when first opened, modal over
+    // the main window, and are the same windows every time after that.
+    void aboutAndEditorAreBuiltWhenFirstOpened_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::newRow("About") << u"About1"_s;
+        QTest::newRow("Edit Language File") << u"EditLanguageFile1"_s;
+    }
+    void aboutAndEditorAreBuiltWhenFirstOpened()
+    {
+        QFETCH(QString, menuItem);
+        ClientWindows windows(m_messenger, m_clock, {.discoveryPort = 0});
+        QVERIFY(!windows.Form1.findChild<TAboutBox *>());
+        QVERIFY(!windows.Form1.findChild<TfrmLang *>());
+        const auto openFromMenu = [&] {
+            QPointer<QDialog> opened;
+            QTimer::singleShot(0, &windows.Form1, [&opened] {
+                opened = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (opened)
+                    opened->reject();
+            });
+            windows.Form1.component<QAction>(menuItem)->trigger();
+            return opened.data();
+        };
+        QDialog *first = openFromMenu();
+        QVERIFY(first);
+        QCOMPARE(first->parentWidget(), &windows.Form1);
+        QCOMPARE(openFromMenu(), first);
+        QDialog *expected = menuItem == u"About1"_s ? static_cast<QDialog *>(&windows.AboutBox())
+                                                    : &windows.frmLang();
+        QCOMPARE(first, expected);
+        QCOMPARE(windows.Form1.findChildren<QDialog *>().size(), 2); // with the registration window
     }
 
     void sendPanelLiesInFront()

@@ -11,6 +11,8 @@
 #include "ui/CaptionWalk.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
+#include "ui/TAboutBox.h"
+#include "ui/TfrmLang.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,9 +69,9 @@ bool renderAll(ClientWindows &windows, const QString &folder, const QString &suf
     showReport(windows);
     ok &= save(form, folder, u"Form1-panQuery"_s + suffix);
     form.Quorvel1Click();
-    ok &= save(windows.AboutBox, folder, u"AboutBox"_s + suffix);
+    ok &= save(windows.AboutBox(), folder, u"AboutBox"_s + suffix);
     ok &= save(windows.fmRegSer, folder, u"fmRegSer"_s + suffix);
-    ok &= save(windows.frmLang, folder, u"frmLang"_s + suffix);
+    ok &= save(windows.frmLang(), folder, u"frmLang"_s + suffix);
     return ok;
 }
 

@@ -370,10 +370,11 @@ void TForm1::setRegistrationWindow(TfmRegSer *window)
     connect(&m_session, &ClientSession::registrationWaitTimedOut, this, &TForm1::showWaitTimedOut);
 }
 
-void TForm1::setLanguageWindows(TAboutBox *about, TfrmLang *editor)
+void TForm1::setLanguageWindows(std::function<TAboutBox &()> about,
+                                std::function<TfrmLang &()> editor)
 {
-    m_about = about;
-    m_editor = editor;
+    m_about = std::move(about);
+    m_editor = std::move(editor);
 }
 
 void TForm1::placeRealObject(const QString &name, QObject *object)
@@ -506,13 +507,13 @@ void TForm1::settleLayout()
 void TForm1::About1Click()
 {
     if (m_about)
-        m_about->exec();
+        m_about().exec();
 }
 
 void TForm1::EditLanguageFile1Click()
 {
     if (m_editor)
-        m_editor->exec();
+        m_editor().exec();
 }
 
 void TForm1::FormShow()

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AutoSizeLabel;
@@ -68,8 +69,9 @@ public:
     // The registration window, whose fields the sign-on fills and the
     // registration stores.
     void setRegistrationWindow(TfmRegSer *window);
-    // The About window and the UI text editor, opened from the menu.
-    void setLanguageWindows(TAboutBox *about, TfrmLang *editor);
+    // The About window and the UI text editor, opened from the menu; each
+    // function gives its window, built the first time it is asked.
+    void setLanguageWindows(std::function<TAboutBox &()> about, std::function<TfrmLang &()> editor);
     // Where Export… asks for its file; the real dialog unless a test answers.
     void setFileChooser(FileChooser &chooser) { m_files = &chooser; }
 
@@ -238,8 +240,8 @@ private:
     const Clock &m_clock;
     Components m_ui{};
     QPointer<TfmRegSer> m_regSer;
-    QPointer<TAboutBox> m_about;
-    QPointer<TfrmLang> m_editor;
+    std::function<TAboutBox &()> m_about;
+    std::function<TfrmLang &()> m_editor;
     LayoutScaler m_scaler;
     QString m_statusMessage;
 
