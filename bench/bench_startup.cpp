@@ -1,6 +1,8 @@
 // Start-up: from starting the process to the main window mapped on the
 // screen, against a bare Qt window (QApplication and one QWidget) on the same
-// display. Each round starts a fresh process of each kind, alternating; the
+// display. A third kind, the bare window with one line of text, shows what
+// any window pays for fonts before its first caption (the bare window draws
+// none). Each round starts a fresh process of each kind, alternating; the
 // client works in a data directory holding the shipped language files (as
 // old as an operator's that has not been touched for a day) and a fresh
 // Client.mdb. Printed: min/median/max of each and the median ratio.
@@ -11,12 +13,15 @@
 #include "app/StderrMessenger.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
+#include "ui/FontConfigWarmUp.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,6 +29,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -64,17 +70,25 @@ int runUntilMapped(QApplication &app, QWidget &window)
 int child(int argc, char *argv[], const QString &kind, const QString &directory)
 {
     stage("process");
+    // As the client's main() does.
+    std::optional<FontConfigWarmUp> fonts;
+    if (kind == u"client")
+        fonts.emplace();
     QApplication app(argc, argv);
     stage("application");
-    if (kind == u"bare") {
+    if (kind != u"client") {
         QWidget window;
         window.resize(640, 480);
+        if (kind == u"text")
+            (new QLabel(u"Quorvel Client"_s, &window))->move(20, 20);
         return runUntilMapped(app, window);
     }
     QDir::setCurrent(directory);
     installDesignFontSubstitutions();
     StderrMessenger messenger;
     SystemClock clock;
+    fonts->wait();
+    stage("fonts ready");
     ClientWindows windows(messenger, clock, {.discoveryPort = 0});
     stage("windows built");
     if (!windows.Form1.FormCreate())
@@ -145,47 +159,46 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString program = QCoreApplication::applicationFilePath();
+    const QStringList kinds{u"client"_s, u"bare"_s, u"text"_s};
     // One of each first, unmeasured: the disk cache and the fonts warmed.
-    startOnce(program, u"client"_s, directory.path());
-    startOnce(program, u"bare"_s, directory.path());
-    QList<double> client;
-    QList<double> bare;
+    for (const QString &kind : kinds)
+        startOnce(program, kind, directory.path());
+    QHash<QString, QList<double>> wall;
+    QHash<QString, QList<double>> cpu;
     QList<double> ratios;
-    QList<double> clientCpu;
-    QList<double> bareCpu;
     QList<double> cpuRatios;
-    const auto run = [&](const QString &kind) {
-        const Start start = startOnce(program, kind, directory.path());
-        (kind == u"client" ? client : bare).append(start.wallMs);
-        (kind == u"client" ? clientCpu : bareCpu).append(start.cpuMs);
-    };
     for (int round = 0; round < Rounds; ++round) {
-        // Alternating which goes first, so a drift in the machine's load
-        // falls on both alike.
-        if (round % 2 == 0) {
-            run(u"client"_s);
-            run(u"bare"_s);
-        } else {
-            run(u"bare"_s);
-            run(u"client"_s);
+        // Each round starts with the next kind, so a drift in the machine's
+        // load falls on all alike.
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            const QString &kind = kinds.at((round + i) % kinds.size());
+            const Start start = startOnce(program, kind, directory.path());
+            wall[kind].append(start.wallMs);
+            cpu[kind].append(start.cpuMs);
         }
-        ratios.append(client.last() / bare.last());
-        cpuRatios.append(clientCpu.last() / bareCpu.last());
+        ratios.append(wall[u"client"_s].last() / wall[u"bare"_s].last());
+        cpuRatios.append(cpu[u"client"_s].last() / cpu[u"bare"_s].last());
     }
     const auto print = [](const char *what, const QList<double> &values) {
         const Spread s = Spread::of(values);
-        std::printf("  %-24s %7.1f %7.1f %7.1f\n", what, s.min, s.median, s.max);
+        std::printf("  %-28s %7.1f %7.1f %7.1f\n", what, s.min, s.median, s.max);
     };
-    std::printf("start to mapped window, %d alternating rounds (min / median / max ms)\n", Rounds);
-    print("client, wall clock", client);
-    print("bare window, wall clock", bare);
-    std::printf("  median ratio %.2f (per round %.2f)\n",
-                Spread::of(client).median / Spread::of(bare).median, Spread::of(ratios).median);
+    const auto ratio = [](const QList<double> &a, const QList<double> &b) {
+        return Spread::of(a).median / Spread::of(b).median;
+    };
+    std::printf("start to mapped window, %d rotating rounds (min / median / max ms)\n", Rounds);
+    print("client, wall clock", wall[u"client"_s]);
+    print("bare window, wall clock", wall[u"bare"_s]);
+    print("window with text, wall clock", wall[u"text"_s]);
+    std::printf("  median ratio to the bare window %.2f (per round %.2f)\n",
+                ratio(wall[u"client"_s], wall[u"bare"_s]), Spread::of(ratios).median);
+    std::printf("  median ratio to the window with text %.2f; text to bare %.2f\n",
+                ratio(wall[u"client"_s], wall[u"text"_s]), ratio(wall[u"text"_s], wall[u"bare"_s]));
     // Processor time is what a loaded machine does not distort; it includes the exit.
-    print("client, processor", clientCpu);
-    print("bare window, processor", bareCpu);
-    std::printf("  median ratio %.2f (per round %.2f)\n",
-                Spread::of(clientCpu).median / Spread::of(bareCpu).median,
-                Spread::of(cpuRatios).median);
+    print("client, processor", cpu[u"client"_s]);
+    print("bare window, processor", cpu[u"bare"_s]);
+    print("window with text, processor", cpu[u"text"_s]);
+    std::printf("  median ratio to the bare window %.2f (per round %.2f)\n",
+                ratio(cpu[u"client"_s], cpu[u"bare"_s]), Spread::of(cpuRatios).median);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
 #include "ui/FirstStart.h"
+#include "ui/FontConfigWarmUp.h"
 #include "ui/MessageBoxMessenger.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,17 +34,14 @@ void printError(const QString &text)
 
 // --help, --version and a command line that cannot be used answer without
 // a display, so they work over ssh; everything else needs the windows.
-std::unique_ptr<QCoreApplication> createApplication(int &argc, char **argv,
-                                                    QCommandLineParser &parser)
+bool needsWindows(int argc, char **argv, QCommandLineParser &parser)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const bool understood = parser.parse(arguments);
-    if (!understood || parser.isSet(u"help"_s) || parser.isSet(u"help-all"_s) ||
-        parser.isSet(u"version"_s) || !ServerDefaults::fromCommandLine(parser).error.isEmpty())
-        return std::make_unique<QCoreApplication>(argc, argv);
-    return std::make_unique<QApplication>(argc, argv);
+    return understood && !parser.isSet(u"help"_s) && !parser.isSet(u"help-all"_s) &&
+           !parser.isSet(u"version"_s) && ServerDefaults::fromCommandLine(parser).error.isEmpty();
 }
 
 // The server a first start registers with: the command line's, else the
@@ -118,14 +117,20 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     parser.addOptions(DataDirectory::options());
     parser.addOptions(ServerDefaults::options());
-    const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv, parser);
+    const bool windows = needsWindows(argc, argv, parser);
+    std::optional<FontConfigWarmUp> fonts;
+    if (windows)
+        fonts.emplace();
+    const std::unique_ptr<QCoreApplication> app =
+        windows ? std::make_unique<QApplication>(argc, argv)
+                : std::make_unique<QCoreApplication>(argc, argv);
     // Answers --help, --version and unknown options, and exits.
     parser.process(*app);
     if (const QString error = ServerDefaults::fromCommandLine(parser).error; !error.isEmpty()) {
         printError(error);
         return 1;
     }
-    if (!qobject_cast<QApplication *>(app.get()))
+    if (!windows)
         return 1;
 
     QApplication::setWindowIcon(applicationIcon());
@@ -135,12 +140,13 @@ int main(int argc, char *argv[])
     installDesignFontSubstitutions();
     MessageBoxMessenger messenger;
     SystemClock clock;
+    fonts->wait();
     try {
-        ClientWindows windows(messenger, clock);
-        if (!windows.Form1.FormCreate())
+        ClientWindows client(messenger, clock);
+        if (!client.Form1.FormCreate())
             return 1;
-        windows.Form1.show();
-        setUpFirstStart(windows, parser);
+        client.Form1.show();
+        setUpFirstStart(client, parser);
         return QApplication::exec();
     } catch (const std::exception &error) {
         // A fault of the program itself, such as a window missing a component.

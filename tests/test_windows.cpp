@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -445,6 +446,23 @@ private Q_SLOTS:
         grid.setDataModel(nullptr);
         QCOMPARE(grid.dataModel(), nullptr);
         QCOMPARE(grid.model()->columnCount(), 2);
+    }
+
+    // A report row is one line of the grid's font high, whether the font
+    // came while the grid was hidden or while it is shown.
+    void reportRowsAreALineOfTheGridFontHigh()
+    {
+        DataGrid grid;
+        QStandardItemModel rows(2, 1);
+        grid.setDataModel(&rows);
+        const QFont small(u"Courier New"_s, 9);
+        grid.setFont(small);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.rowHeight(1), QFontMetrics(small).height() + 5);
+        const QFont large(u"Courier New"_s, 20);
+        grid.setFont(large);
+        QCOMPARE(grid.rowHeight(1), QFontMetrics(large).height() + 5);
     }
 
     void textGrid()

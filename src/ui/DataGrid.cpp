@@ -1,8 +1,10 @@
 #include "ui/DataGrid.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
@@ -148,9 +150,28 @@ QAbstractItemModel *DataGrid::dataModel() const
 void DataGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    // Rows as high as a line of the grid's font, as the designer drew them.
-    if (event->type() == QEvent::FontChange)
-        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + RowPadding);
+    if (event->type() == QEvent::FontChange) {
+        m_rowHeightFitted = false;
+        if (isVisible())
+            fitRowHeight();
+    }
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    fitRowHeight();
+    QTableView::showEvent(event);
+}
+
+// Rows as high as a line of the grid's font, as the designer drew them.
+// Measured once the grid is shown: measuring loads the font, and the report
+// grid is hidden at start.
+void DataGrid::fitRowHeight()
+{
+    if (m_rowHeightFitted)
+        return;
+    m_rowHeightFitted = true;
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + RowPadding);
 }
 
 void DataGrid::setDrawColumnCell(DrawColumnCell draw)

@@ -52,6 +52,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static constexpr int RowPadding = 5;
@@ -59,9 +60,11 @@ private:
     class ColumnsProxy;
     void applyColumnWidths();
     void resetEmptyModel();
+    void fitRowHeight();
 
     QList<Column> m_columns;
     ColumnsProxy *m_proxy;
     QAbstractItemModel *m_emptyModel = nullptr;
+    bool m_rowHeightFitted = false;
     DrawColumnCell m_drawColumnCell;
 };
