@@ -257,15 +257,38 @@ private Q_SLOTS:
         QVERIFY(m_proxy->frameOf('A').isEmpty());
     }
 
+    void emptyStoredListIsSaid_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("groups, English") << u"-g"_s << u"Night shift"_s << u"English"_s
+                                         << QByteArray("stored groups list is empty");
+        // The whole sentence in the operator's language, the list's name too.
+        QTest::newRow("recipients, German")
+            << u"-t"_s << u"Ann Baker"_s << u"German"_s
+            << QByteArray("Die gespeicherte Empf\xC3\xA4ngerliste ist leer");
+    }
     void emptyStoredListIsSaid()
     {
+        QFETCH(QString, option);
+        QFETCH(QString, name);
+        QFETCH(QString, language);
+        QFETCH(QByteArray, said);
         seed();
+        m_dir->copyData(LangFile::FileName);
+        LangFile(m_dir->filePath(LangFile::FileName))
+            .WriteLangValue(u"Setting"_s, u"Language"_s, language);
         DataSet data = DataSet::demo();
-        data.groups.clear();
+        if (option == u"-g")
+            data.groups.clear();
+        else
+            data.recipients.clear();
         m_server->setDataSet(data);
-        const Outcome refused = page({u"-g"_s, u"Night shift"_s, u"Hi"_s});
+        const Outcome refused = page({option, name, u"Hi"_s});
         QCOMPARE(refused.status, 1);
-        QVERIFY2(refused.err.contains("stored groups list is empty"), refused.err.constData());
+        QVERIFY2(refused.err.contains(said), refused.err.constData());
         // The sign-off came, and no page before it.
         QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C', 'O'}));
     }

@@ -77,8 +77,8 @@ std::optional<QString> ScriptJob::resolve(const ScriptRequest::Recipient &recipi
         namesOf(recipient.group ? m_session.groupEntries() : m_session.recipientEntries());
     if (stored.isEmpty()) {
         // Nothing to match against: say so rather than name no nearest entry.
-        fail(ScriptResult::BadInput, m_session.langText(Messages::Page19)
-                                         .arg(recipient.group ? u"groups"_s : u"recipients"_s));
+        fail(ScriptResult::BadInput,
+             m_session.langText(recipient.group ? Messages::Page20 : Messages::Page19));
         return std::nullopt;
     }
     const NameMatch::Result found = NameMatch::find(recipient.name, stored);

@@ -131,9 +131,11 @@ inline constexpr Message Page16{u"Page16", u"The page was sent."};
 // In the window's status panel.
 inline constexpr Message Page17{u"Page17", u"A page from a script was sent."};
 inline constexpr Message Page18{u"Page18", u"The report did not arrive whole."};
-// %1: recipients or groups. A name was looked up in a list not fetched yet.
-inline constexpr Message Page19{u"Page19",
-                                u"The stored %1 list is empty: fetch it with --update-lists."};
+// A name was looked up in a list not fetched yet.
+inline constexpr Message Page19{
+    u"Page19", u"The stored recipients list is empty: fetch it with --update-lists."};
+inline constexpr Message Page20{u"Page20",
+                                u"The stored groups list is empty: fetch it with --update-lists."};
 
 // The product title: window titles and every message box's title.
 inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"};
@@ -145,6 +147,6 @@ inline constexpr std::array All{
     Msg23,  Msg24,  Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,
     Msg34,  Msg35,  Msg36,  Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,
     Msg62,  Page01, Page02, Page03, Page04, Page05, Page06, Page07, Page08, Page09, Page10,
-    Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18, Page19};
+    Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18, Page19, Page20};
 
 } // namespace Messages
