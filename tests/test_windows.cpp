@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent"); // empty: the window's client area
         QTest::addColumn<QRect>("bounds");
-        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("family"); // as designed
         QTest::addColumn<int>("pointSize");
         QTest::addColumn<bool>("bold");
 
@@ -197,7 +198,10 @@ private Q_SLOTS:
         } else {
             QCOMPARE(widget->geometry(), bounds);
         }
-        QCOMPARE(widget->font().family(), family);
+        // The font names the installed face, and that face is the one drawn:
+        // no lookup of a name that is not installed.
+        QCOMPARE(widget->font().family(), installedFace(family));
+        QCOMPARE(QFontInfo(widget->font()).family(), widget->font().family());
         QCOMPARE(widget->font().pointSize(), pointSize);
         QCOMPARE(widget->font().bold(), bold);
     }
@@ -409,7 +413,7 @@ private Q_SLOTS:
             QCOMPARE(grid->horizontalHeader()->sectionSize(k), widths.at(k));
             const auto titleFont =
                 grid->model()->headerData(k, Qt::Horizontal, Qt::FontRole).value<QFont>();
-            QCOMPARE(titleFont.family(), u"Arial"_s);
+            QCOMPARE(titleFont.family(), u"Liberation Sans"_s);
             QCOMPARE(titleFont.pointSize(), 10);
             QVERIFY(titleFont.bold());
             QCOMPARE(grid->model()->headerData(k, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
@@ -418,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(grid->column(4).cellAlignment, Qt::AlignLeft | Qt::AlignVCenter);
         QCOMPARE(grid->column(0).cellAlignment, Qt::AlignHCenter | Qt::AlignVCenter);
         QVERIFY(!grid->column(0).cellFont);
-        QCOMPARE(grid->column(2).cellFont->family(), u"Courier New"_s);
+        QCOMPARE(grid->column(2).cellFont->family(), u"Liberation Mono"_s);
         QCOMPARE(grid->column(2).cellFont->pointSize(), 9);
         QVERIFY(grid->verticalHeader()->isHidden());
         QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
@@ -508,7 +512,7 @@ private Q_SLOTS:
         QVERIFY(form.maximumSize().height() > form.minimumSize().height());
         QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(form.font().family(), u"MS Sans Serif"_s);
+        QCOMPARE(form.font().family(), u"Liberation Sans"_s);
 
         for (QDialog *dialog : {static_cast<QDialog *>(&m_windows->AboutBox()),
                                 static_cast<QDialog *>(&m_windows->fmRegSer)}) {

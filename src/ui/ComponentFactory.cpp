@@ -3,6 +3,7 @@
 #include "ui/AutoSizeLabel.h"
 #include "ui/ComponentInventory.h"
 #include "ui/DataGrid.h"
+#include "ui/DesignFonts.h"
 #include "ui/FramedGroupBox.h"
 #include "ui/ItemHeightDelegate.h"
 #include "ui/StatusPanelBar.h"
@@ -240,7 +241,7 @@ QFont ComponentFactory::fontFor(const FontSpec &design, const QFont &windowFont)
 {
     if (design.family.isEmpty())
         return windowFont;
-    QFont font(text(design.family), design.pointSize);
+    QFont font(installedFace(design.family), design.pointSize);
     // Whole-pixel glyph advances, as the designer measured its captions.
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setBold(design.bold);

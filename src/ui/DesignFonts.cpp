@@ -1,17 +1,37 @@
 #include "ui/DesignFonts.h"
 
 #include <QFont>
-#include <QString>
+
+namespace {
+
+struct FaceSubstitution {
+    QStringView design;
+    QStringView installed;
+};
+
+constexpr FaceSubstitution Substitutions[] = {
+    {u"Arial", u"Liberation Sans"},
+    {u"Times New Roman", u"Liberation Serif"},
+    {u"Courier New", u"Liberation Mono"},
+    {u"MS Sans Serif", u"Liberation Sans"},
+    {u"Tahoma", u"Liberation Sans"},
+    // Verdana is wide; DejaVu Sans shares its proportions.
+    {u"Verdana", u"DejaVu Sans"},
+};
+
+} // namespace
+
+QString installedFace(QStringView designFamily)
+{
+    for (const FaceSubstitution &face : Substitutions) {
+        if (face.design == designFamily)
+            return face.installed.toString();
+    }
+    return designFamily.toString();
+}
 
 void installDesignFontSubstitutions()
 {
-    using namespace Qt::StringLiterals;
-    const QString sans = u"Liberation Sans"_s;
-    QFont::insertSubstitution(u"Arial"_s, sans);
-    QFont::insertSubstitution(u"Times New Roman"_s, u"Liberation Serif"_s);
-    QFont::insertSubstitution(u"Courier New"_s, u"Liberation Mono"_s);
-    QFont::insertSubstitution(u"MS Sans Serif"_s, sans);
-    QFont::insertSubstitution(u"Tahoma"_s, sans);
-    // Verdana is wide; DejaVu Sans shares its proportions.
-    QFont::insertSubstitution(u"Verdana"_s, u"DejaVu Sans"_s);
+    for (const FaceSubstitution &face : Substitutions)
+        QFont::insertSubstitution(face.design.toString(), face.installed.toString());
 }
