@@ -13,6 +13,7 @@
 #include "ui/StatusPanelBar.h"
 #include "ui/StringGrid.h"
 #include "ui/TAboutBox.h"
+#include "ui/TfmRegSer.h"
 #include "ui/TfrmLang.h"
 
 #include <QAction>
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(u"mnu"_s + language, item);
         // The windows as the operator sees them in this language.
         windows.AboutBox().show();
-        ApplyCaptions(windows.fmRegSer.inventory(), windows.fmRegSer.objectName(),
+        ApplyCaptions(windows.fmRegSer().inventory(), windows.fmRegSer().objectName(),
                       *SessionInternals::langFile(windows.session), language);
         windows.frmLang().show();
         QCOMPARE(windows.frmLang().StringGrid1()->cell(3, 0),
@@ -133,8 +134,8 @@ private Q_SLOTS:
                      .ReadLangValue(language, u"Current"_s, {}));
 
         QStringList problems;
-        const DesignedWindow *designed[] = {&windows.Form1, &windows.AboutBox(), &windows.fmRegSer,
-                                            &windows.frmLang()};
+        const DesignedWindow *designed[] = {&windows.Form1, &windows.AboutBox(),
+                                            &windows.fmRegSer(), &windows.frmLang()};
         for (const DesignedWindow *window : designed) {
             for (const Component &component : window->inventory().components())
                 problems += overflowsOf(component);

@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DesignFonts.h"
 #include "ui/TAboutBox.h"
+#include "ui/TfmRegSer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -277,8 +278,8 @@ private Q_SLOTS:
 
         ApplyCaptions(windows.AboutBox().inventory(), u"AboutBox"_s, *m_file, u"German"_s);
         QCOMPARE(windows.AboutBox().component<QPushButton>(u"OKButton"_s)->text(), u"Gut"_s);
-        ApplyCaptions(windows.fmRegSer.inventory(), u"fmRegSer"_s, *m_file, u"German"_s);
-        QCOMPARE(windows.fmRegSer.component<QGroupBox>(u"GroupBox1"_s)->title(),
+        ApplyCaptions(windows.fmRegSer().inventory(), u"fmRegSer"_s, *m_file, u"German"_s);
+        QCOMPARE(windows.fmRegSer().component<QGroupBox>(u"GroupBox1"_s)->title(),
                  u"Registrierung"_s);
     }
 
@@ -292,7 +293,7 @@ private Q_SLOTS:
         ClientWindows windows(messenger, clock);
         QStringList keys = captionKeys(windows.Form1.inventory(), u"Form1"_s) +
                            captionKeys(windows.AboutBox().inventory(), u"AboutBox"_s) +
-                           captionKeys(windows.fmRegSer.inventory(), u"fmRegSer"_s);
+                           captionKeys(windows.fmRegSer().inventory(), u"fmRegSer"_s);
         QVERIFY(keys.contains(u"Form1_DBGrid3Column4"_s));
         // The counter shows a count, which the shipped file leaves to the memo.
         QVERIFY(keys.removeOne(u"Form1_lblLength"_s));

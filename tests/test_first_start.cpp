@@ -32,7 +32,7 @@ struct Client : WindowsFixture {
     }
     QString field(const QString &name)
     {
-        return windows->fmRegSer.component<QLineEdit>(name)->text();
+        return windows->fmRegSer().component<QLineEdit>(name)->text();
     }
 };
 
@@ -140,16 +140,17 @@ private Q_SLOTS:
         Client client(std::nullopt);
         QCOMPARE(FirstStart::apply(*client.windows, {u"10.1.2.3"_s, u"2000"_s, {}}),
                  FirstStart::Outcome::Filled);
-        client.windows->fmRegSer.open();
+        client.windows->fmRegSer().open();
         QCOMPARE(client.field(u"txtIP"_s), u"10.1.2.3"_s);
         QCOMPARE(client.field(u"edtPort"_s), u"2000"_s);
         QCOMPARE(client.field(u"edtClientID"_s), QString());
         // Nothing went out: the first frame the server sees is the operator's Register.
-        client.windows->fmRegSer.component<QLineEdit>(u"txtIP"_s)->setText(u"127.0.0.1"_s);
-        client.windows->fmRegSer.component<QLineEdit>(u"edtPort"_s)
+        client.windows->fmRegSer().component<QLineEdit>(u"txtIP"_s)->setText(u"127.0.0.1"_s);
+        client.windows->fmRegSer()
+            .component<QLineEdit>(u"edtPort"_s)
             ->setText(QString::number(m_server->serverPort()));
-        client.windows->fmRegSer.component<QLineEdit>(u"edtClientID"_s)->setText(u"NEW01"_s);
-        client.windows->fmRegSer.btnRegister();
+        client.windows->fmRegSer().component<QLineEdit>(u"edtClientID"_s)->setText(u"NEW01"_s);
+        client.windows->fmRegSer().btnRegister();
         QTRY_VERIFY(!frames().isEmpty());
         QCOMPARE(frames().first().type, 'R');
         QCOMPARE(frames().first().clientId, u"NEW01"_s);
@@ -178,7 +179,7 @@ private Q_SLOTS:
         const qsizetype signOn = frames().size();
         QCOMPARE(FirstStart::apply(*client.windows, {u"10.9.9.9"_s, u"9"_s, u"OTHER"_s}),
                  FirstStart::Outcome::RegistrationKept);
-        client.windows->fmRegSer.open();
+        client.windows->fmRegSer().open();
         QCOMPARE(client.field(u"txtIP"_s), u"127.0.0.1"_s);
         QCOMPARE(client.field(u"edtClientID"_s), u"DESK01"_s);
         QCOMPARE(client.session().storedRegistration()->clientName, u"DESK01"_s);

@@ -254,7 +254,7 @@ private Q_SLOTS:
         client.form().setStatusMessage(u"Register …"_s);
         QCOMPARE(accessibleName(bar->panelLabel(TForm1::StatusMessagePanel)), u"Register …"_s);
 
-        TfmRegSer &regSer = client.windows->fmRegSer;
+        TfmRegSer &regSer = client.windows->fmRegSer();
         regSer.show();
         QCOMPARE(accessibleName(regSer.component<QLineEdit>(u"txtIP"_s)), u"Server-IP"_s);
         QCOMPARE(regSer.component<QLabel>(u"Label2"_s)->text(), u"&Client-ID"_s);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         const std::unique_ptr<Client> client = signedOnClient();
         QVERIFY(client);
         TForm1 &form = client->form();
-        TfmRegSer &regSer = client->windows->fmRegSer;
+        TfmRegSer &regSer = client->windows->fmRegSer();
 
         // F10 and the arrows: Setting.
         press(Qt::Key_F10);

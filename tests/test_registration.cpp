@@ -14,6 +14,7 @@
 #include "registration/RegistrationRules.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
+#include "ui/TfmRegSer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,7 @@ struct Client : WindowsFixture {
         createWindows();
     }
 
-    TfmRegSer &regSer() { return windows->fmRegSer; }
+    TfmRegSer &regSer() { return windows->fmRegSer(); }
     QLineEdit *edit(const QString &name) { return regSer().component<QLineEdit>(name); }
     QPushButton *button(const QString &name) { return regSer().component<QPushButton>(name); }
     QString text(const QString &name) { return edit(name)->text(); }

@@ -13,6 +13,7 @@
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
 #include "ui/DataGrid.h"
+#include "ui/TfmRegSer.h"
 #include "wire/FrameFormat.h"
 #include "wire/FrameType.h"
 
@@ -304,7 +305,7 @@ private Q_SLOTS:
     {
         Client client(std::nullopt);
         client.form().show();
-        TfmRegSer &regSer = client.windows->fmRegSer;
+        TfmRegSer &regSer = client.windows->fmRegSer();
         client.widget<QAction>(u"SettSetting1"_s)->trigger();
         QVERIFY(regSer.isVisible());
         const auto type = [&](const QString &name, const QString &text) {

@@ -11,6 +11,7 @@
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 #include "ui/ClientWindows.h"
+#include "ui/TfmRegSer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void cannedMessageThenFocusEmptiesTheMemo();
     void sendChecksMoveTheFocus();
     void pagesArriveAtTheServer();
+    void pageIsSignedWithTheRegistrationClientId_data();
+    void pageIsSignedWithTheRegistrationClientId();
     void vanishedRecipientIsRefused();
     void withoutServerNothingIsSentOrShown();
 
@@ -422,6 +425,30 @@ void TestSendPanel::pagesArriveAtTheServer()
     QVERIFY(client.widget<QPushButton>(u"btnSend"_s)->isEnabled());
     QCOMPARE(client.clientReportRows(), 0);
     QCOMPARE(client.messenger.messages.size(), 1); // "Register Success!" only
+}
+
+void TestSendPanel::pageIsSignedWithTheRegistrationClientId_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: the registration window is never opened
+    QTest::addColumn<QString>("signedAs");
+    QTest::newRow("window never opened") << QString() << ClientId;
+    // The window's field is the ID, as the operator left it there.
+    QTest::newRow("ID typed in the window") << u"TYPED1"_s << u"TYPED1"_s;
+}
+
+void TestSendPanel::pageIsSignedWithTheRegistrationClientId()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, signedAs);
+    Client &client = *m_client;
+    if (!typed.isEmpty())
+        client.windows->fmRegSer().component<QLineEdit>(u"edtClientID"_s)->setText(typed);
+    QVERIFY(pickFromList(client.combo(u"cboRecpt"_s), u"Ann Baker"_s));
+    clickInto(client.memo());
+    QTest::keyClicks(client.memo(), u"Hi"_s);
+    QTest::mouseClick(client.widget<QPushButton>(u"btnSend"_s), Qt::LeftButton);
+    QTRY_COMPARE(pages().size(), 1);
+    QCOMPARE(pages().at(0).pageText, u"From %1:\r\nHi"_s.arg(signedAs));
 }
 
 void TestSendPanel::vanishedRecipientIsRefused()

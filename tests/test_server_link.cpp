@@ -11,6 +11,7 @@
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 #include "ui/ClientWindows.h"
+#include "ui/TfmRegSer.h"
 #include "wire/FrameFormat.h"
 
 #include <QComboBox>
@@ -102,6 +103,8 @@ private Q_SLOTS:
 
     void signOnFetchesAndStoresTheLists_data();
     void signOnFetchesAndStoresTheLists();
+    void registrationWindowShowsTheSignOn_data();
+    void registrationWindowShowsTheSignOn();
     void refusedRegistrationChangesNothing_data();
     void refusedRegistrationChangesNothing();
     void noticeClearsCompositionAndQueuesFollowUps();
@@ -169,14 +172,43 @@ void TestServerLink::signOnFetchesAndStoresTheLists()
     QCOMPARE(store.groupNames().size(), data.groups.size());
     QCOMPARE(store.cannedTexts(), data.canned);
     QCOMPARE(client.widget<QComboBox>(u"cboRecpt"_s)->count(), data.recipients.size());
-    QCOMPARE(client.windows->fmRegSer.component<QLabel>(u"lblVer"_s)->text(), u"1.7"_s);
+    QCOMPARE(client.windows->fmRegSer().component<QLabel>(u"lblVer"_s)->text(), u"1.7"_s);
     QCOMPARE(store.readRegistration()->serverPort, m_server->serverPort());
     QVERIFY(client.widget<QPushButton>(u"btnSend"_s)->isEnabled());
-    QVERIFY(!client.windows->fmRegSer.component<QPushButton>(u"btnReg"_s)->isEnabled());
+    QVERIFY(!client.windows->fmRegSer().component<QPushButton>(u"btnReg"_s)->isEnabled());
     QVERIFY(!client.state().CloseAllowed);
     // The sign-on confirms the registration; the lists arrive without a message.
     QCOMPARE(client.messenger.messages.size(), 1);
     QCOMPARE(client.messenger.lastText(), u"Register Success!"_s);
+}
+
+void TestServerLink::registrationWindowShowsTheSignOn_data()
+{
+    QTest::addColumn<bool>("builtBefore");
+    QTest::newRow("built before the sign-on") << true;
+    QTest::newRow("built after the sign-on") << false;
+}
+
+// The registration window is built the first time it is asked for; built
+// late, it shows what the sign-on told the main window, as if it had been there.
+void TestServerLink::registrationWindowShowsTheSignOn()
+{
+    QFETCH(bool, builtBefore);
+    Client client(m_server->serverPort());
+    if (builtBefore)
+        client.windows->fmRegSer();
+    client.form().show();
+    QTRY_COMPARE(client.widget<QComboBox>(u"cboPreMsg"_s)->count(),
+                 m_server->state().data.canned.size());
+
+    TfmRegSer &window = client.windows->fmRegSer();
+    QCOMPARE(window.fields().serverIp, u"127.0.0.1"_s);
+    QCOMPARE(window.fields().serverPort, QString::number(m_server->serverPort()));
+    QCOMPARE(window.fields().clientId, ClientId);
+    QCOMPARE(window.component<QLabel>(u"lblVer"_s)->text(), u"1.7"_s);
+    QVERIFY(!window.component<QPushButton>(u"btnReg"_s)->isEnabled());
+    QVERIFY(window.component<QPushButton>(u"btnRecpt"_s)->isEnabled());
+    QVERIFY(!window.isVisible());
 }
 
 void TestServerLink::refusedRegistrationChangesNothing_data()
@@ -195,7 +227,7 @@ void TestServerLink::refusedRegistrationChangesNothing()
     QFETCH(QString, text);
     m_server->setNextAnswer('R', ServerFrameBuilder::registrationResult(ClientId, result));
     Client client(m_server->serverPort());
-    client.windows->fmRegSer.component<QLineEdit>(u"edtClientID"_s)->setText(u"OTHER"_s);
+    client.windows->fmRegSer().component<QLineEdit>(u"edtClientID"_s)->setText(u"OTHER"_s);
     client.form().show();
 
     QTRY_COMPARE(client.messenger.lastText(), text);

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress(QHostAddress::LocalHost), 0));
         Client client(std::nullopt);
-        TfmRegSer &regSer = client.windows->fmRegSer;
+        TfmRegSer &regSer = client.windows->fmRegSer();
         SessionInternals::registrationFlow(client.windows->session)
             .setWaitLimit(std::chrono::milliseconds(300));
         client.form().show();

@@ -13,6 +13,7 @@
 #include "ui/StatusPanelBar.h"
 #include "ui/StringGrid.h"
 #include "ui/TAboutBox.h"
+#include "ui/TfmRegSer.h"
 #include "ui/TfrmLang.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ private:
         if (window == u"AboutBox"_s)
             return m_windows->AboutBox();
         if (window == u"fmRegSer"_s)
-            return m_windows->fmRegSer;
+            return m_windows->fmRegSer();
         if (window == u"frmLang"_s)
             return m_windows->frmLang();
         return m_windows->Form1;
@@ -80,7 +81,7 @@ private:
         if (window == u"AboutBox"_s)
             return &m_windows->AboutBox();
         if (window == u"fmRegSer"_s)
-            return &m_windows->fmRegSer;
+            return &m_windows->fmRegSer();
         if (window == u"frmLang"_s)
             return &m_windows->frmLang();
         return &m_windows->Form1;
@@ -233,7 +234,7 @@ private Q_SLOTS:
             }
         }
         // Its caption is wider in the installed face than the designer measured it.
-        const auto *label = m_windows->fmRegSer.component<AutoSizeLabel>(u"Label3"_s);
+        const auto *label = m_windows->fmRegSer().component<AutoSizeLabel>(u"Label3"_s);
         QVERIFY(label->width() > 125);
     }
 
@@ -325,10 +326,10 @@ private Q_SLOTS:
     void behaviourSettings()
     {
         QCOMPARE(form1<QLineEdit>(u"edtSender"_s)->maxLength(), 12);
-        QCOMPARE(m_windows->fmRegSer.component<QLineEdit>(u"edtClientID"_s)->maxLength(), 12);
+        QCOMPARE(m_windows->fmRegSer().component<QLineEdit>(u"edtClientID"_s)->maxLength(), 12);
         QVERIFY(!form1<QPushButton>(u"btnSend"_s)->isEnabled());
         QVERIFY(form1<QPushButton>(u"btnExit"_s)->isEnabled());
-        QVERIFY(!m_windows->fmRegSer.component<QPushButton>(u"btnRecpt"_s)->isEnabled());
+        QVERIFY(!m_windows->fmRegSer().component<QPushButton>(u"btnRecpt"_s)->isEnabled());
         QVERIFY(form1<QListWidget>(u"listType"_s)->isHidden());
         QVERIFY(!form1<QListWidget>(u"lstRecpt"_s)->isHidden());
 
@@ -353,7 +354,7 @@ private Q_SLOTS:
                      QDateTimeEdit::TimeSections_Mask,
                  0);
         for (const QString &name : {u"txtIP"_s, u"edtPort"_s, u"edtClientID"_s}) {
-            const auto *edit = m_windows->fmRegSer.component<QLineEdit>(name);
+            const auto *edit = m_windows->fmRegSer().component<QLineEdit>(name);
             QVERIFY2(!(edit->focusPolicy() & Qt::TabFocus), qPrintable(name));
         }
         QVERIFY(m_windows->AboutBox().component<QPushButton>(u"OKButton"_s)->isDefault());
@@ -515,32 +516,32 @@ private Q_SLOTS:
         QCOMPARE(form.font().family(), u"Liberation Sans"_s);
 
         for (QDialog *dialog : {static_cast<QDialog *>(&m_windows->AboutBox()),
-                                static_cast<QDialog *>(&m_windows->fmRegSer)}) {
+                                static_cast<QDialog *>(&m_windows->fmRegSer())}) {
             QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
             QVERIFY(!(dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
             QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
             QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         }
         QCOMPARE(m_windows->AboutBox().size(), QSize(310, 205));
-        QCOMPARE(m_windows->fmRegSer.size(), QSize(370, 281));
+        QCOMPARE(m_windows->fmRegSer().size(), QSize(370, 281));
         QCOMPARE(m_windows->frmLang().size(), QSize(759, 453));
         QVERIFY(m_windows->frmLang().minimumSize() != m_windows->frmLang().maximumSize());
     }
 
     // About and the editor come into being when first opened, modal over
     // the main window, and are the same windows every time after that.
-    void aboutAndEditorAreBuiltWhenFirstOpened_data()
+    void windowsAreBuiltWhenFirstOpened_data()
     {
         QTest::addColumn<QString>("menuItem");
+        QTest::newRow("Setting") << u"SettSetting1"_s;
         QTest::newRow("About") << u"About1"_s;
         QTest::newRow("Edit Language File") << u"EditLanguageFile1"_s;
     }
-    void aboutAndEditorAreBuiltWhenFirstOpened()
+    void windowsAreBuiltWhenFirstOpened()
     {
         QFETCH(QString, menuItem);
         ClientWindows windows(m_messenger, m_clock, {.discoveryPort = 0});
-        QVERIFY(!windows.Form1.findChild<TAboutBox *>());
-        QVERIFY(!windows.Form1.findChild<TfrmLang *>());
+        QVERIFY(windows.Form1.findChildren<QDialog *>().isEmpty());
         const auto openFromMenu = [&] {
             QPointer<QDialog> opened;
             QTimer::singleShot(0, &windows.Form1, [&opened] {
@@ -549,6 +550,9 @@ private Q_SLOTS:
                     opened->reject();
             });
             windows.Form1.component<QAction>(menuItem)->trigger();
+            // Setting opens its window without waiting for it to close.
+            if (!QTest::qWaitFor([&opened] { return !opened.isNull(); }))
+                return static_cast<QDialog *>(nullptr);
             return opened.data();
         };
         QDialog *first = openFromMenu();
@@ -556,9 +560,11 @@ private Q_SLOTS:
         QCOMPARE(first->parentWidget(), &windows.Form1);
         QCOMPARE(openFromMenu(), first);
         QDialog *expected = menuItem == u"About1"_s ? static_cast<QDialog *>(&windows.AboutBox())
-                                                    : &windows.frmLang();
+                            : menuItem == u"SettSetting1"_s
+                                ? static_cast<QDialog *>(&windows.fmRegSer())
+                                : &windows.frmLang();
         QCOMPARE(first, expected);
-        QCOMPARE(windows.Form1.findChildren<QDialog *>().size(), 2); // with the registration window
+        QCOMPARE(windows.Form1.findChildren<QDialog *>(), QList<QDialog *>{first});
     }
 
     void sendPanelLiesInFront()

@@ -12,6 +12,7 @@
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
 #include "ui/TAboutBox.h"
+#include "ui/TfmRegSer.h"
 #include "ui/TfrmLang.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ bool renderAll(ClientWindows &windows, const QString &folder, const QString &suf
     ok &= save(form, folder, u"Form1-panQuery"_s + suffix);
     form.Quorvel1Click();
     ok &= save(windows.AboutBox(), folder, u"AboutBox"_s + suffix);
-    ok &= save(windows.fmRegSer, folder, u"fmRegSer"_s + suffix);
+    ok &= save(windows.fmRegSer(), folder, u"fmRegSer"_s + suffix);
     ok &= save(windows.frmLang(), folder, u"frmLang"_s + suffix);
     return ok;
 }
@@ -88,7 +89,7 @@ bool renderLanguage(const QString &language, const QString &folder)
         item->trigger();
     // The registration window takes its captions when it is shown.
     if (const LangFile *file = SessionInternals::langFile(windows.session))
-        ApplyCaptions(windows.fmRegSer.inventory(), windows.fmRegSer.objectName(), *file,
+        ApplyCaptions(windows.fmRegSer().inventory(), windows.fmRegSer().objectName(), *file,
                       SessionInternals::state(windows.session).CurrentLanguage);
     const QString suffix = language == u"English"_s ? QString() : u"-"_s + language;
     return renderAll(windows, folder, suffix);

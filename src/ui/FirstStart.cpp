@@ -1,6 +1,7 @@
 #include "ui/FirstStart.h"
 
 #include "ui/ClientWindows.h"
+#include "ui/TfmRegSer.h"
 
 namespace FirstStart {
 
@@ -13,8 +14,8 @@ Outcome apply(ClientWindows &windows, const ClientIdentity &identity)
     if (identity.clientId.isEmpty())
         return Outcome::Filled;
     // The operator sees the window the fields were filled in, and its wait.
-    windows.fmRegSer.open();
-    windows.fmRegSer.btnRegister();
+    windows.fmRegSer().open();
+    windows.fmRegSer().btnRegister();
     return Outcome::Registering;
 }
 

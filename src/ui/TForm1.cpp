@@ -352,6 +352,9 @@ void TForm1::connectSession()
     connect(&m_session, &ClientSession::compositionCleared, this, &TForm1::clearComposition);
     connect(&m_session, &ClientSession::listsChanged, this, &TForm1::LoadComposeLists);
     connect(&m_session, &ClientSession::registrationAccepted, this, &TForm1::registrationAccepted);
+    connect(&m_session, &ClientSession::listVersionChanged, this, &TForm1::listVersionChanged);
+    connect(&m_session, &ClientSession::registrationWaitChanged, this, &TForm1::showWaitStatus);
+    connect(&m_session, &ClientSession::registrationWaitTimedOut, this, &TForm1::showWaitTimedOut);
     connect(&m_session, &ClientSession::statusNotice, this, &TForm1::showStatusNotice);
     connect(&m_session, &ClientSession::statusFailure, this, &TForm1::setStatusMessage);
     connect(&m_session, &ClientSession::statusCleared, this, [this] { setStatusMessage({}); });
@@ -362,12 +365,20 @@ void TForm1::connectSession()
     connect(&m_session, &ClientSession::reportFinished, this, &TForm1::reportEnded);
 }
 
-void TForm1::setRegistrationWindow(TfmRegSer *window)
+void TForm1::setRegistrationWindow(std::function<TfmRegSer &()> window)
 {
-    m_regSer = window;
-    connect(&m_session, &ClientSession::listVersionChanged, window, &TfmRegSer::setVersionLabel);
-    connect(&m_session, &ClientSession::registrationWaitChanged, this, &TForm1::showWaitStatus);
-    connect(&m_session, &ClientSession::registrationWaitTimedOut, this, &TForm1::showWaitTimedOut);
+    m_registrationWindow = std::move(window);
+}
+
+void TForm1::registrationWindowBuilt(TfmRegSer &window)
+{
+    m_regSer = &window;
+    if (m_loadedRegistration)
+        window.setFields(*m_loadedRegistration);
+    if (m_listVersionLabel)
+        window.setVersionLabel(*m_listVersionLabel);
+    if (m_registrationAccepted)
+        showRegistrationAccepted(window);
 }
 
 void TForm1::setLanguageWindows(std::function<TAboutBox &()> about,
@@ -528,8 +539,8 @@ void TForm1::FormShow()
 
 void TForm1::SettSetting1Click()
 {
-    if (m_regSer)
-        m_regSer->open();
+    if (m_registrationWindow)
+        m_registrationWindow().open();
 }
 
 void TForm1::connectReport()
@@ -763,6 +774,7 @@ void TForm1::showStatusNotice(const QString &text)
 
 void TForm1::registrationLoaded(const Registration &registration)
 {
+    m_loadedRegistration = registration;
     if (m_regSer)
         m_regSer->setFields(registration);
 }
@@ -770,10 +782,31 @@ void TForm1::registrationLoaded(const Registration &registration)
 void TForm1::registrationAccepted()
 {
     m_ui.btnSend->setEnabled(true);
-    if (!m_regSer)
-        return;
-    m_regSer->setRegisterEnabled(false);
-    m_regSer->setVersionUpdateEnabled(true);
+    m_registrationAccepted = true;
+    if (m_regSer)
+        showRegistrationAccepted(*m_regSer);
+}
+
+void TForm1::showRegistrationAccepted(TfmRegSer &window)
+{
+    window.setRegisterEnabled(false);
+    window.setVersionUpdateEnabled(true);
+}
+
+void TForm1::listVersionChanged(const QString &label)
+{
+    m_listVersionLabel = label;
+    if (m_regSer)
+        m_regSer->setVersionLabel(label);
+}
+
+QString TForm1::registeredClientId() const
+{
+    // The registration window's field, as the operator may have changed it;
+    // unopened, it holds what the sign-on loaded.
+    if (m_regSer)
+        return m_regSer->fields().clientId;
+    return m_loadedRegistration ? m_loadedRegistration->clientName : QString();
 }
 
 void TForm1::showWaitStatus(const QString &text)
@@ -973,7 +1006,7 @@ void TForm1::btnSendClick()
 {
     const PageDraft draft{m_recipients.entries(), m_send.chkGroupAll->isChecked(),
                           m_send.edtSender->text(), m_ui.memMsg->toPlainText(),
-                          m_regSer ? m_regSer->fields().clientId : QString()};
+                          registeredClientId()};
     switch (m_session.sendPage(draft)) {
     case PageSender::Outcome::NoRecipients:
         m_ui.cboRecpt->setFocus();

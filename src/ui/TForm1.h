@@ -67,8 +67,10 @@ public:
     ClientSession &session() { return m_session; }
 
     // The registration window, whose fields the sign-on fills and the
-    // registration stores.
-    void setRegistrationWindow(TfmRegSer *window);
+    // registration stores. The function gives it, built the first time it is
+    // asked; a window built late is given what the sign-on brought so far.
+    void setRegistrationWindow(std::function<TfmRegSer &()> window);
+    void registrationWindowBuilt(TfmRegSer &window);
     // The About window and the UI text editor, opened from the menu; each
     // function gives its window, built the first time it is asked.
     void setLanguageWindows(std::function<TAboutBox &()> about, std::function<TfrmLang &()> editor);
@@ -223,6 +225,9 @@ private:
     void showStatusNotice(const QString &text);
     void registrationLoaded(const Registration &registration);
     void registrationAccepted();
+    static void showRegistrationAccepted(TfmRegSer &window);
+    void listVersionChanged(const QString &label);
+    QString registeredClientId() const;
     void showWaitStatus(const QString &text);
     void connectReport();
     void showReport();
@@ -239,7 +244,12 @@ private:
     ClientSession &m_session;
     const Clock &m_clock;
     Components m_ui{};
+    // The registration window once built; until then, what it would show.
     QPointer<TfmRegSer> m_regSer;
+    std::function<TfmRegSer &()> m_registrationWindow;
+    std::optional<Registration> m_loadedRegistration;
+    std::optional<QString> m_listVersionLabel;
+    bool m_registrationAccepted = false;
     std::function<TAboutBox &()> m_about;
     std::function<TfrmLang &()> m_editor;
     LayoutScaler m_scaler;

@@ -52,9 +52,8 @@ TfmRegSer::TfmRegSer(ClientSession &session, QWidget *parent)
     connect(m_ui.btnRecpt, &QPushButton::clicked, this, &TfmRegSer::btnRecptClick);
     m_ui.edtClientID->installEventFilter(this);
     connect(&m_session, &ClientSession::registrationWaitChanged, this, &TfmRegSer::showWait);
-    // Opened, not run: the main window is still being shown at that moment.
-    connect(&m_session, &ClientSession::storedPortRejected, this, &QDialog::open,
-            Qt::QueuedConnection);
+    // Built during a wait, it shows that wait too.
+    showWait(m_session.registrationWaitText());
 }
 
 void TfmRegSer::setUpKeyboard()

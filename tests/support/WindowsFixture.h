@@ -6,6 +6,7 @@
 #include "app/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
+#include "ui/TfmRegSer.h"
 
 #include <memory>
 
