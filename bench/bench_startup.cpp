@@ -83,7 +83,11 @@ int child(int argc, char *argv[], const QString &kind, const QString &directory)
             (new QLabel(u"Quorvel Client"_s, &window))->move(20, 20);
         return runUntilMapped(app, window);
     }
-    QDir::setCurrent(directory);
+    // Never the caller's directory: the client would leave its files there.
+    if (!QDir::setCurrent(directory)) {
+        std::fprintf(stderr, "cannot enter %s\n", qPrintable(directory));
+        return 1;
+    }
     installDesignFontSubstitutions();
     StderrMessenger messenger;
     SystemClock clock;
