@@ -528,8 +528,9 @@ private Q_SLOTS:
         QVERIFY(m_windows->frmLang().minimumSize() != m_windows->frmLang().maximumSize());
     }
 
-    // About and the editor come into being when first opened, modal over
-    // the main window, and are the same windows every time after that.
+    // The registration window, About and the editor come into being when
+    // first opened, modal over the main window, and are the same windows
+    // every time after that.
     void windowsAreBuiltWhenFirstOpened_data()
     {
         QTest::addColumn<QString>("menuItem");
