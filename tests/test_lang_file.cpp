@@ -310,6 +310,57 @@ private Q_SLOTS:
         QCOMPARE(file.ReadLangValue(u"English"_s, key, {}), u"new"_s);
     }
 
+    // Many values in one rewrite: the file ends as the same values written
+    // one after another would leave it.
+    void batchWritesAsOneAfterAnother_data()
+    {
+        using Changes = QList<LangDocument::Change>;
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<Changes>("changes");
+        const QByteArray file =
+            "[Setting]\r\nLanguage=English\r\n\r\n"
+            "[English]\r\nMsg01=one\r\n  Msg02 = two\r\n\r\n[German]\r\nMsg01=eins\r\n";
+        // clang-format off
+        QTest::newRow("two new keys in one section") << file << Changes{{u"English"_s, u"Msg03"_s, u"three"_s}, {u"English"_s, u"Msg04"_s, u"four"_s}};
+        QTest::newRow("a new section, then a second key in it") << file << Changes{{u"Dutch"_s, u"Msg01"_s, u"een"_s}, {u"dutch"_s, u"Msg02"_s, u"twee"_s}, {u"German"_s, u"Msg02"_s, u"zwei"_s}};
+        QTest::newRow("a key changed and changed back") << file << Changes{{u"English"_s, u"msg02"_s, u"2"_s}, {u"English"_s, u"Msg02"_s, u"two"_s}};
+        QTest::newRow("the file's own values") << file << Changes{{u"Setting"_s, u"Language"_s, u"English"_s}, {u"English"_s, u"Msg02"_s, u"two"_s}};
+        QTest::newRow("a new key written twice") << file << Changes{{u"English"_s, u"Msg05"_s, u"a"_s}, {u" English"_s, u"MSG05 "_s, u"a"_s}};
+        QTest::newRow("sections after an unterminated line") << QByteArray("[German]\r\nMsg01=eins") << Changes{{u"Dutch"_s, u"Msg01"_s, u"een"_s}, {u"Italian"_s, u"Msg01"_s, u"uno"_s}};
+        QTest::newRow("only the first section of a name") << QByteArray("[English]\r\nA=1\r\n[German]\r\nB=2\r\n[english]\r\nC=3\r\n") << Changes{{u"english"_s, u"D"_s, u"4"_s}, {u"English"_s, u"C"_s, u"5"_s}, {u"English"_s, u"A"_s, u"9"_s}};
+        QTest::newRow("last line ends in a bare CR") << QByteArray("[English]\r\nMsg01=v\r") << Changes{{u"English"_s, u"Msg02"_s, u"a"_s}, {u"English"_s, u"Msg03"_s, u"b"_s}};
+        QTest::newRow("LF file") << QByteArray("[English]\nMsg01=a\n") << Changes{{u"German"_s, u"Msg01"_s, u"b"_s}, {u"English"_s, u"Msg02"_s, u"c"_s}, {u"German"_s, u"Msg02"_s, u"d"_s}};
+        // clang-format on
+    }
+
+    void batchWritesAsOneAfterAnother()
+    {
+        using Changes = QList<LangDocument::Change>;
+        QFETCH(QByteArray, before);
+        QFETCH(Changes, changes);
+        m_dir->write(LangFile::FileName, before);
+        m_dir->write(u"OneByOne.ini"_s, before);
+        const LangFile batch(languagePath());
+        const LangFile oneByOne(m_dir->filePath(u"OneByOne.ini"_s));
+        batch.WriteLangValues(changes);
+        for (const LangDocument::Change &change : changes)
+            oneByOne.WriteLangValue(change.section, change.key, change.value);
+        QCOMPARE(fileBytes(languagePath()), fileBytes(oneByOne.path()));
+        QCOMPARE(batch.entries(), oneByOne.entries());
+    }
+
+    void batchStopsAtTheFirstKeyItCannotStore()
+    {
+        m_dir->write(LangFile::FileName, "[English]\r\nMsg01=one\r\n");
+        const LangFile file(languagePath());
+        QVERIFY_THROWS_EXCEPTION(LangFileError,
+                                 file.WriteLangValues({{u"English"_s, u"Msg02"_s, u"two"_s},
+                                                       {u"English"_s, u"a=b"_s, u"x"_s},
+                                                       {u"English"_s, u"Msg03"_s, u"three"_s}}));
+        QCOMPARE(fileBytes(languagePath()), QByteArray("[English]\r\nMsg01=one\r\nMsg02=two\r\n"));
+        QCOMPARE(file.ReadLangValue(u"English"_s, u"Msg02"_s, {}), u"two"_s);
+    }
+
     void entriesAsReadingSeesThem()
     {
         m_dir->write(LangFile::FileName, "Stray=1\r\n[English]\r\nA=1\r\na=2\r\n[german]\r\nA=3\r\n"

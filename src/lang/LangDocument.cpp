@@ -42,11 +42,6 @@ QString nameKey(QStringView name)
     return name.toString().toCaseFolded();
 }
 
-bool sameName(QStringView a, QStringView b)
-{
-    return nameKey(a) == nameKey(b);
-}
-
 QString cutValue(QStringView value)
 {
     if (value.size() <= MaxValueLength)
@@ -169,6 +164,26 @@ QByteArray joinLines(const LangText &text)
     return bytes;
 }
 
+// What each line of a text names, kept beside its lines while changes are
+// made: the kind and the case-folded section or key name. Found once, so a
+// batch of changes does not decode the whole text again for each one.
+struct NamedLine {
+    LineKind kind = LineKind::Other;
+    QString name;
+};
+
+QList<NamedLine> namesOf(const LangText &text)
+{
+    QList<NamedLine> names;
+    names.reserve(text.lines.size());
+    for (const Line &line : text.lines) {
+        const LineMeaning meaning = meaningOf(line, text.encoding);
+        names.append(
+            {meaning.kind, meaning.kind == LineKind::Other ? QString() : nameKey(meaning.name)});
+    }
+    return names;
+}
+
 // Where a section lies: its header line, the first entry of the wanted key
 // in it and its last entry line. Only the first section of a name counts.
 struct SectionPlace {
@@ -177,19 +192,19 @@ struct SectionPlace {
     qsizetype lastEntry = -1;
 };
 
-SectionPlace findEntry(const LangText &text, QStringView section, QStringView key)
+SectionPlace findEntry(const QList<NamedLine> &names, const QString &section, const QString &key)
 {
     SectionPlace place;
-    for (qsizetype i = 0; i < text.lines.size(); ++i) {
-        const LineMeaning meaning = meaningOf(text.lines[i], text.encoding);
-        if (meaning.kind == LineKind::Section) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const NamedLine &line = names[i];
+        if (line.kind == LineKind::Section) {
             if (place.header >= 0)
                 break;
-            if (sameName(meaning.name, section))
+            if (line.name == section)
                 place.header = i;
-        } else if (meaning.kind == LineKind::Entry && place.header >= 0) {
+        } else if (line.kind == LineKind::Entry && place.header >= 0) {
             place.lastEntry = i;
-            if (place.entry < 0 && sameName(meaning.name, key))
+            if (place.entry < 0 && line.name == key)
                 place.entry = i;
         }
     }
@@ -238,9 +253,23 @@ void ensureTerminated(LangText &text, qsizetype index)
         ending = text.newLine;
 }
 
-void setEntry(LangText &text, QStringView section, QStringView key, const QByteArray &value)
+// The text and what its lines name, changed together.
+struct NamedText {
+    LangText text;
+    QList<NamedLine> names;
+
+    void insert(qsizetype index, Line line, NamedLine named)
+    {
+        text.lines.insert(index, std::move(line));
+        names.insert(index, std::move(named));
+    }
+};
+
+void setEntry(NamedText &named, QStringView section, QStringView key, const QByteArray &value)
 {
-    const SectionPlace place = findEntry(text, section, key);
+    LangText &text = named.text;
+    const QString keyName = nameKey(key);
+    const SectionPlace place = findEntry(named.names, nameKey(section), keyName);
     if (place.entry >= 0) {
         // Keep the key as the file spells it; only the value changes.
         Line &line = text.lines[place.entry];
@@ -251,12 +280,14 @@ void setEntry(LangText &text, QStringView section, QStringView key, const QByteA
     if (place.header >= 0) {
         const qsizetype after = place.lastEntry >= 0 ? place.lastEntry : place.header;
         ensureTerminated(text, after);
-        text.lines.insert(after + 1, {entry, text.newLine});
+        named.insert(after + 1, {entry, text.newLine}, {LineKind::Entry, keyName});
         return;
     }
     ensureTerminated(text, text.lines.size() - 1);
-    text.lines.append({'[' + encodeText(section, text.encoding) + ']', text.newLine});
-    text.lines.append({entry, text.newLine});
+    const qsizetype end = text.lines.size();
+    named.insert(end, {'[' + encodeText(section, text.encoding) + ']', text.newLine},
+                 {LineKind::Section, nameKey(section)});
+    named.insert(end + 1, {entry, text.newLine}, {LineKind::Entry, keyName});
 }
 
 } // namespace
@@ -302,10 +333,10 @@ void LangDocument::buildIndex()
 
 std::optional<QString> LangDocument::value(const QString &section, const QString &key) const
 {
-    const auto found = m_index.constFind(nameKey(trimBlanks(section)));
+    const auto found = m_index.constFind(matchedName(section));
     if (found == m_index.cend())
         return std::nullopt;
-    const auto entry = found->constFind(nameKey(trimBlanks(key)));
+    const auto entry = found->constFind(matchedName(key));
     if (entry == found->cend())
         return std::nullopt;
     return m_entries.at(*entry).value;
@@ -316,15 +347,35 @@ QList<LangDocument::Entry> LangDocument::entries() const
     return m_entries;
 }
 
+QString LangDocument::matchedName(const QString &name)
+{
+    return nameKey(trimBlanks(name));
+}
+
 bool LangDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
-    const QStringView sectionName = trimBlanks(section);
-    const QStringView keyName = trimBlanks(key);
-    if (!isStorable(sectionName, keyName, m_encoding))
-        return false;
-    LangText text = splitLines(m_bytes, m_encoding);
-    setEntry(text, sectionName, keyName, oneLine(value, m_encoding));
-    m_bytes = joinLines(text);
-    buildIndex();
-    return true;
+    return setValues({{section, key, value}}) == 1;
+}
+
+qsizetype LangDocument::setValues(const QList<Change> &changes)
+{
+    NamedText named;
+    qsizetype made = 0;
+    for (const Change &change : changes) {
+        const QStringView sectionName = trimBlanks(change.section);
+        const QStringView keyName = trimBlanks(change.key);
+        if (!isStorable(sectionName, keyName, m_encoding))
+            break;
+        if (made == 0) {
+            named.text = splitLines(m_bytes, m_encoding);
+            named.names = namesOf(named.text);
+        }
+        setEntry(named, sectionName, keyName, oneLine(change.value, m_encoding));
+        ++made;
+    }
+    if (made > 0) {
+        m_bytes = joinLines(named.text);
+        buildIndex();
+    }
+    return made;
 }

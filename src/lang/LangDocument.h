@@ -39,6 +39,20 @@ public:
     // written.
     bool setValue(const QString &section, const QString &key, const QString &value);
 
+    struct Change {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // The changes in order, each as setValue makes it, up to the first whose
+    // section or key could not be stored; the text is split and indexed once
+    // for all of them. How many were made.
+    qsizetype setValues(const QList<Change> &changes);
+
+    // The form in which section and key names are matched: blanks and tabs
+    // around them dropped, case folded.
+    static QString matchedName(const QString &name);
+
     const QByteArray &bytes() const { return m_bytes; }
     Encoding encoding() const { return m_encoding; }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -76,11 +77,36 @@ LangDocument::Encoding LangFile::encoding() const
 void LangFile::WriteLangValue(const QString &section, const QString &key,
                               const QString &value) const
 {
-    const LangFileError failure(QStringLiteral("Unable to write to ") + m_path);
+    WriteLangValues({{section, key, value}});
+}
+
+QList<LangDocument::Change>
+LangFile::changesToWrite(const LangDocument &current,
+                         const QList<LangDocument::Change> &changes) const
+{
     // The same value again changes nothing: the file is left as it is (each
-    // start stores the language it was started in).
+    // start stores the language it was started in). A key written earlier in
+    // the same batch is written again: a second write gives the same line.
+    QList<LangDocument::Change> needed;
+    QSet<std::pair<QString, QString>> written;
+    for (const LangDocument::Change &change : changes) {
+        const std::pair<QString, QString> name{LangDocument::matchedName(change.section),
+                                               LangDocument::matchedName(change.key)};
+        const bool writtenBefore = written.contains(name);
+        written.insert(name);
+        if (!m_problem.isEmpty() || writtenBefore ||
+            current.value(change.section, change.key) != change.value)
+            needed.append(change);
+    }
+    return needed;
+}
+
+void LangFile::WriteLangValues(const QList<LangDocument::Change> &changes) const
+{
+    const LangFileError failure(QStringLiteral("Unable to write to ") + m_path);
     const LangDocument &current = document();
-    if (m_problem.isEmpty() && current.value(section, key) == value)
+    const QList<LangDocument::Change> needed = changesToWrite(current, changes);
+    if (needed.isEmpty())
         return;
     // A read-only language file is the operator's protection: refuse before
     // anything is written rather than rely on a rename over it failing.
@@ -88,16 +114,22 @@ void LangFile::WriteLangValue(const QString &section, const QString &key,
     if (info.exists() && !info.isWritable())
         throw failure;
     // Never written over a file that could not be read: its texts would be lost.
+    if (!m_problem.isEmpty())
+        throw failure;
     LangDocument changed = current;
-    if (!m_problem.isEmpty() || !changed.setValue(section, key, value))
+    const qsizetype made = changed.setValues(needed);
+    if (made > 0) {
+        const QByteArray &content = changed.bytes();
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+            !file.commit())
+            throw failure;
+        m_document = std::move(changed);
+        m_stamp = BoundedFile::stampOf(m_path);
+        m_readAtNs = wallClockNs();
+    }
+    if (made < needed.size())
         throw failure;
-    const QByteArray &content = changed.bytes();
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw failure;
-    m_document = std::move(changed);
-    m_stamp = BoundedFile::stampOf(m_path);
-    m_readAtNs = wallClockNs();
 }
 
 QString LangFile::backupPath() const

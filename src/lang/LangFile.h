@@ -41,6 +41,11 @@ public:
     // appends the section, in the file's own encoding; creates a missing
     // file. Throws LangFileError.
     void WriteLangValue(const QString &section, const QString &key, const QString &value) const;
+    // The values in order, as WriteLangValue would write them one after
+    // another, in one rewrite of the file. Throws LangFileError, having
+    // written the values before the first whose section or key cannot be
+    // stored, or none when the file itself could not be written.
+    void WriteLangValues(const QList<LangDocument::Change> &changes) const;
 
     // A text of the current language: ReadLangValue(language, key, defaultValue).
     QString ReadLangText(const QString &language, const QString &key,
@@ -64,6 +69,9 @@ public:
 
 private:
     const LangDocument &document() const;
+    // Those of the changes that would change the file.
+    QList<LangDocument::Change> changesToWrite(const LangDocument &current,
+                                               const QList<LangDocument::Change> &changes) const;
 
     QString m_path;
     mutable LangDocument m_document;

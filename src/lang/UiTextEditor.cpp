@@ -93,11 +93,14 @@ QList<TextRow> UiTextEditor::rows(const QString &language) const
 
 void UiTextEditor::store(const QString &language, const QList<TextRow> &rows) const
 {
-    m_file.WriteLangValue(u"Setting"_s, u"Language"_s, language);
+    // One rewrite of the file for all of them: a file written and synced
+    // once per row kept the window waiting for as many disk writes.
+    QList<LangDocument::Change> changes{{u"Setting"_s, u"Language"_s, language}};
     for (const TextRow &row : rows) {
         if (!row.key.trimmed().isEmpty())
-            m_file.WriteLangValue(language, row.key, row.current);
+            changes.append({language, row.key, row.current});
     }
+    m_file.WriteLangValues(changes);
 }
 
 QStringList UiTextEditor::splitLangText(const QByteArray &content)

@@ -56,7 +56,8 @@ public:
     QList<TextRow> rows(const QString &language) const;
     // Stores language as the chosen one and every row's text under its key;
     // a row without a key has nowhere to go and is left out. Throws
-    // LangFileError, having written the entries before the failing one.
+    // LangFileError, having written the entries before the first that cannot
+    // be stored, or none when the file could not be written.
     void store(const QString &language, const QList<TextRow> &rows) const;
 
     // The texts of a .lang file's content: split at every CR and LF, empty
