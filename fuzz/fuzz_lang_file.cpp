@@ -1,8 +1,8 @@
 // The language file's reader and writer (the document the file holds) on any
 // text, UTF-8 or Windows-1252 (any bytes that are not valid UTF-8): writing a
 // value back changes no entry, a written value reads back as the reader gives
-// values, in the encoding the text came in, and a write of one key changes no
-// other key's value.
+// values, in the encoding the text came in, a write of one key changes no
+// other key's value, and changes made at once equal them made one by one.
 #include "FuzzInput.h"
 #include "lang/LangDocument.h"
 #include "lang/Windows1252.h"
@@ -67,6 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(LangDocument(rewritten.bytes()).entries() == before);
         }
     }
+
+    // Changes made at once leave the text as the same changes one after
+    // another, up to the first that cannot be made.
+    QList<LangDocument::Change> batch{{section, key, value}};
+    if (writable != before.cend())
+        batch.append({writable->section, writable->key, value});
+    batch.append({section, key.toUpper(), value.left(1)});
+    LangDocument oneByOne = document;
+    qsizetype made = 0;
+    while (made < batch.size() &&
+           oneByOne.setValue(batch[made].section, batch[made].key, batch[made].value))
+        ++made;
+    LangDocument atOnce = document;
+    FUZZ_CHECK(atOnce.setValues(batch) == made);
+    FUZZ_CHECK(atOnce.bytes() == oneByOne.bytes());
 
     const LangDocument::Encoding encoding = document.encoding();
     const QByteArray original = document.bytes();
