@@ -1,6 +1,7 @@
 #include "lang/BoundedFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -116,4 +117,11 @@ BoundedFile::Content BoundedFile::read(const QString &path)
     bytes.truncate(total);
     content.bytes = std::move(bytes);
     return content;
+}
+
+bool BoundedFile::writeWhole(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           file.commit();
 }

@@ -35,4 +35,7 @@ public:
 
     static Stamp stampOf(const QString &path);
     static Content read(const QString &path);
+    // A whole new file in place of the old (written beside it, then renamed
+    // over it), or the old one untouched. False when it could not be written.
+    static bool writeWhole(const QString &path, const QByteArray &content);
 };

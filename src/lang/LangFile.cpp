@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -94,8 +93,7 @@ LangFile::changesToWrite(const LangDocument &current,
                                                LangDocument::matchedName(change.key)};
         const bool writtenBefore = written.contains(name);
         written.insert(name);
-        if (!m_problem.isEmpty() || writtenBefore ||
-            current.value(change.section, change.key) != change.value)
+        if (writtenBefore || current.value(change.section, change.key) != change.value)
             needed.append(change);
     }
     return needed;
@@ -103,8 +101,10 @@ LangFile::changesToWrite(const LangDocument &current,
 
 void LangFile::WriteLangValues(const QList<LangDocument::Change> &changes) const
 {
-    const LangFileError failure(QStringLiteral("Unable to write to ") + m_path);
     const LangDocument &current = document();
+    // Never written over a file that could not be read: its texts would be lost.
+    if (!m_problem.isEmpty() && !changes.isEmpty())
+        throw LangFileError::unableToWrite(m_path);
     const QList<LangDocument::Change> needed = changesToWrite(current, changes);
     if (needed.isEmpty())
         return;
@@ -112,24 +112,22 @@ void LangFile::WriteLangValues(const QList<LangDocument::Change> &changes) const
     // anything is written rather than rely on a rename over it failing.
     const QFileInfo info(m_path);
     if (info.exists() && !info.isWritable())
-        throw failure;
-    // Never written over a file that could not be read: its texts would be lost.
-    if (!m_problem.isEmpty())
-        throw failure;
+        throw LangFileError::unableToWrite(m_path);
     LangDocument changed = current;
     const qsizetype made = changed.setValues(needed);
-    if (made > 0) {
-        const QByteArray &content = changed.bytes();
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-            !file.commit())
-            throw failure;
-        m_document = std::move(changed);
-        m_stamp = BoundedFile::stampOf(m_path);
-        m_readAtNs = wallClockNs();
-    }
+    if (made > 0)
+        store(std::move(changed));
     if (made < needed.size())
-        throw failure;
+        throw LangFileError::unableToWrite(m_path);
+}
+
+void LangFile::store(LangDocument changed) const
+{
+    if (!BoundedFile::writeWhole(m_path, changed.bytes()))
+        throw LangFileError::unableToWrite(m_path);
+    m_document = std::move(changed);
+    m_stamp = BoundedFile::stampOf(m_path);
+    m_readAtNs = wallClockNs();
 }
 
 QString LangFile::backupPath() const
@@ -144,10 +142,8 @@ bool LangFile::restoreFromBackup() const
     if (info.exists() || info.isSymLink() || !QFileInfo(backupPath()).isFile())
         return false;
     const BoundedFile::Content backup = BoundedFile::read(backupPath());
-    QSaveFile file(m_path);
-    if (!backup.bytes || !file.open(QIODevice::WriteOnly) ||
-        file.write(*backup.bytes) != backup.bytes->size() || !file.commit())
-        throw LangFileError(QStringLiteral("Unable to write to ") + m_path);
+    if (!backup.bytes || !BoundedFile::writeWhole(m_path, *backup.bytes))
+        throw LangFileError::unableToWrite(m_path);
     return true;
 }
 

@@ -12,6 +12,11 @@
 class LangFileError final : public OperatorError {
 public:
     using OperatorError::OperatorError;
+
+    static LangFileError unableToWrite(const QString &path)
+    {
+        return LangFileError(QStringLiteral("Unable to write to ") + path);
+    }
 };
 
 // The sections-and-entries text file that holds the UI texts of every
@@ -69,6 +74,8 @@ public:
 
 private:
     const LangDocument &document() const;
+    // Writes the changed document as the whole file and keeps it as read.
+    void store(LangDocument changed) const;
     // Those of the changes that would change the file.
     QList<LangDocument::Change> changesToWrite(const LangDocument &current,
                                                const QList<LangDocument::Change> &changes) const;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -38,19 +37,6 @@ QByteArray encodeText(const QString &text, LangDocument::Encoding encoding)
 {
     return encoding == LangDocument::Encoding::Windows1252 ? Windows1252::encode(text)
                                                            : text.toUtf8();
-}
-
-// A whole new file in place of the old, or the old one untouched.
-bool writeWhole(const QString &path, const QByteArray &content)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-           file.commit();
-}
-
-LangFileError unableToWrite(const QString &path)
-{
-    return LangFileError(u"Unable to write to "_s + path);
 }
 
 } // namespace
@@ -157,8 +143,8 @@ void UiTextEditor::saveLangFile(const QString &path, const QStringList &texts) c
         if (QFileInfo(kept).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
             QFile::rename(path, kept);
     }
-    if (!writeWhole(path, joinLangText(texts, m_file.encoding())))
-        throw unableToWrite(path);
+    if (!BoundedFile::writeWhole(path, joinLangText(texts, m_file.encoding())))
+        throw LangFileError::unableToWrite(path);
 }
 
 bool UiTextEditor::loadDefault() const
@@ -175,11 +161,11 @@ bool UiTextEditor::loadDefault() const
     if (!QFileInfo::exists(backup)) {
         // The first backup is kept; a file that cannot be read has nothing to keep.
         const BoundedFile::Content current = BoundedFile::read(languagePath);
-        if (current.bytes && !writeWhole(backup, *current.bytes))
-            throw unableToWrite(backup);
+        if (current.bytes && !BoundedFile::writeWhole(backup, *current.bytes))
+            throw LangFileError::unableToWrite(backup);
     }
-    if (!writeWhole(languagePath, *pristine))
-        throw unableToWrite(languagePath);
+    if (!BoundedFile::writeWhole(languagePath, *pristine))
+        throw LangFileError::unableToWrite(languagePath);
 
     m_state.CurrentLanguage = m_file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
     if (Languages::find(m_state.CurrentLanguage))
