@@ -11,6 +11,7 @@
 #include "Spread.h"
 #include "app/Clock.h"
 #include "app/StderrMessenger.h"
+#include "ui/ApplicationIdentity.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
 #include "ui/FontConfigWarmUp.h"
@@ -72,8 +73,10 @@ int child(int argc, char *argv[], const QString &kind, const QString &directory)
     stage("process");
     // As the client's main() does.
     std::optional<FontConfigWarmUp> fonts;
-    if (kind == u"client")
+    if (kind == u"client") {
+        ApplicationIdentity::apply();
         fonts.emplace();
+    }
     QApplication app(argc, argv);
     stage("application");
     if (kind != u"client") {
@@ -83,6 +86,8 @@ int child(int argc, char *argv[], const QString &kind, const QString &directory)
             (new QLabel(u"Quorvel Client"_s, &window))->move(20, 20);
         return runUntilMapped(app, window);
     }
+    QApplication::setWindowIcon(ApplicationIdentity::windowIcon());
+    stage("window icon");
     // Never the caller's directory: the client would leave its files there.
     if (!QDir::setCurrent(directory)) {
         std::fprintf(stderr, "cannot enter %s\n", qPrintable(directory));

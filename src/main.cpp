@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -97,14 +96,6 @@ bool enterDataDirectory(const QCommandLineParser &parser)
     }
 }
 
-QIcon applicationIcon()
-{
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(u":/icons/%1x%1/apps/quorvel-client.png"_s.arg(size), QSize(size, size));
-    return icon;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -133,7 +124,7 @@ int main(int argc, char *argv[])
     if (!windows)
         return 1;
 
-    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setWindowIcon(ApplicationIdentity::windowIcon());
     if (!enterDataDirectory(parser))
         return 1;
 

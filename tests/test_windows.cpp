@@ -25,6 +25,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -286,13 +287,22 @@ private Q_SLOTS:
         }
     }
 
-    void applicationGoesByItsProductName()
+    void applicationGoesByItsNameAndIcon()
     {
         ApplicationIdentity::apply();
         QCOMPARE(QGuiApplication::applicationDisplayName(), u"Quorvel Client"_s);
         // Paths keep the program's own name.
         QCOMPARE(QCoreApplication::applicationName(), u"quorvel-client"_s);
         QCOMPARE(QCoreApplication::applicationVersion(), Version::Text.toString());
+        // Each picture of the window icon is built into the program and has
+        // the size it offers.
+        const QIcon icon = ApplicationIdentity::windowIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        QCOMPARE(sizes,
+                 (QList<QSize>{
+                     {16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+        for (const QSize &size : sizes)
+            QCOMPARE(icon.pixmap(size).size(), size);
     }
 
     void mainMenu()

@@ -4,6 +4,7 @@
 #include "lang/Messages.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +17,14 @@ void apply()
     QGuiApplication::setApplicationDisplayName(Messages::ProductTitle.defaultString());
     QCoreApplication::setApplicationVersion(Version::Text.toString());
     QGuiApplication::setDesktopFileName(u"example.quorvel.client"_s);
+}
+
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(u":/icons/%1x%1/apps/quorvel-client.png"_s.arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace ApplicationIdentity
