@@ -299,8 +299,7 @@ private Q_SLOTS:
         const QIcon icon = ApplicationIdentity::windowIcon();
         const QList<QSize> sizes = icon.availableSizes();
         QCOMPARE(sizes,
-                 (QList<QSize>{
-                     {16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+                 (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
         for (const QSize &size : sizes)
             QCOMPARE(icon.pixmap(size).size(), size);
     }

@@ -21,8 +21,12 @@ void apply()
 
 QIcon windowIcon()
 {
+    // Each picture is decoded at start, and the window manager is given none
+    // larger than 128 pixels: a 256-pixel one only slowed the start, by about
+    // as much as all the others together. The desktop menu and launchers
+    // take their large pictures from the installed icon theme.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 24, 32, 48, 64, 128})
         icon.addFile(u":/icons/%1x%1/apps/quorvel-client.png"_s.arg(size), QSize(size, size));
     return icon;
 }

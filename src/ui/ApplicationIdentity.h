@@ -12,7 +12,7 @@ namespace ApplicationIdentity {
 void apply();
 
 // The icon the window manager shows beside the window's title and in its
-// task bar.
+// task bar, 16 to 128 pixels.
 QIcon windowIcon();
 
 } // namespace ApplicationIdentity
