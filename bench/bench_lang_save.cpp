@@ -5,6 +5,7 @@
 // the largest language file the client accepts.
 #include "AlternatingRounds.h"
 #include "Spread.h"
+#include "lang/BoundedFile.h"
 #include "lang/LangFile.h"
 
 #include <QCoreApplication>
@@ -54,10 +55,8 @@ double saveMs(const QByteArray &bytes, const Changes &changes, bool oneByOne)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(LangFile::FileName);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!BoundedFile::writeWhole(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
-    file.close();
     const LangFile language(path);
     language.ReadLangValue(u"Setting"_s, u"Language"_s, {});
     QElapsedTimer timer;
