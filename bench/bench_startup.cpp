@@ -2,10 +2,12 @@
 // screen, against a bare Qt window (QApplication and one QWidget) on the same
 // display. A third kind, the bare window with one line of text, shows what
 // any window pays for fonts before its first caption (the bare window draws
-// none). Each round starts a fresh process of each kind, alternating; the
-// client works in a data directory holding the shipped language files (as
-// old as an operator's that has not been touched for a day) and a fresh
-// Client.mdb. Printed: min/median/max of each and the median ratio.
+// none); a fourth draws a line in each font of the main window's design,
+// loaded as the client loads them, so what remains of the client's time is
+// its controls and its logic, not its fonts. Each round starts a fresh process of each kind,
+// alternating; the client works in a data directory holding the shipped language files (as old as
+// an operator's that has not been touched for a day) and a fresh Client.mdb. Printed:
+// min/median/max of each and the median ratio.
 //
 // Run under the display to measure (xvfb-run -a for a headless machine).
 #include "Spread.h"
@@ -13,8 +15,10 @@
 #include "app/StderrMessenger.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/ClientWindows.h"
+#include "ui/ComponentFactory.h"
 #include "ui/DesignFonts.h"
 #include "ui/FontConfigWarmUp.h"
+#include "ui/WindowDesigns.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -30,6 +34,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 
@@ -68,17 +73,47 @@ int runUntilMapped(QApplication &app, QWidget &window)
     return QApplication::exec();
 }
 
+// A bare window with one line of text in each font the main window's
+// design names: what the client's fonts cost before any control or logic.
+std::unique_ptr<QWidget> windowInDesignFonts(FontConfigWarmUp &warmUp)
+{
+    installDesignFontSubstitutions();
+    warmUp.wait();
+    auto window = std::make_unique<QWidget>();
+    window->resize(640, 480);
+    window->setFont(ComponentFactory::fontFor(WindowDesigns::WindowFontSpec, window->font()));
+    QList<QFont> fonts;
+    for (const ComponentSpec &design : WindowDesigns::Form1()) {
+        const QFont font = ComponentFactory::fontFor(design.font, window->font());
+        if (!fonts.contains(font))
+            fonts.append(font);
+    }
+    int y = 10;
+    for (const QFont &font : fonts) {
+        auto *label = new QLabel(u"Quorvel Client"_s, window.get());
+        label->setFont(font);
+        label->move(20, y);
+        y += 30;
+    }
+    return window;
+}
+
 int child(int argc, char *argv[], const QString &kind, const QString &directory)
 {
     stage("process");
     // As the client's main() does.
     std::optional<FontConfigWarmUp> fonts;
-    if (kind == u"client") {
-        ApplicationIdentity::apply();
+    if (kind == u"client" || kind == u"fonts") {
+        if (kind == u"client")
+            ApplicationIdentity::apply();
         fonts.emplace();
     }
     QApplication app(argc, argv);
     stage("application");
+    if (kind == u"fonts") {
+        const std::unique_ptr<QWidget> window = windowInDesignFonts(*fonts);
+        return runUntilMapped(app, *window);
+    }
     if (kind != u"client") {
         QWidget window;
         window.resize(640, 480);
@@ -168,7 +203,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString program = QCoreApplication::applicationFilePath();
-    const QStringList kinds{u"client"_s, u"bare"_s, u"text"_s};
+    const QStringList kinds{u"client"_s, u"bare"_s, u"text"_s, u"fonts"_s};
     // One of each first, unmeasured: the disk cache and the fonts warmed.
     for (const QString &kind : kinds)
         startOnce(program, kind, directory.path());
@@ -199,14 +234,19 @@ int main(int argc, char *argv[])
     print("client, wall clock", wall[u"client"_s]);
     print("bare window, wall clock", wall[u"bare"_s]);
     print("window with text, wall clock", wall[u"text"_s]);
+    print("design's fonts, wall clock", wall[u"fonts"_s]);
     std::printf("  median ratio to the bare window %.2f (per round %.2f)\n",
                 ratio(wall[u"client"_s], wall[u"bare"_s]), Spread::of(ratios).median);
     std::printf("  median ratio to the window with text %.2f; text to bare %.2f\n",
                 ratio(wall[u"client"_s], wall[u"text"_s]), ratio(wall[u"text"_s], wall[u"bare"_s]));
+    std::printf("  the design's fonts to bare %.2f; client to the design's fonts %.2f\n",
+                ratio(wall[u"fonts"_s], wall[u"bare"_s]),
+                ratio(wall[u"client"_s], wall[u"fonts"_s]));
     // Processor time is what a loaded machine does not distort; it includes the exit.
     print("client, processor", cpu[u"client"_s]);
     print("bare window, processor", cpu[u"bare"_s]);
     print("window with text, processor", cpu[u"text"_s]);
+    print("design's fonts, processor", cpu[u"fonts"_s]);
     std::printf("  median ratio to the bare window %.2f (per round %.2f)\n",
                 ratio(cpu[u"client"_s], cpu[u"bare"_s]), Spread::of(cpuRatios).median);
     return 0;
