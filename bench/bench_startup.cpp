@@ -4,10 +4,11 @@
 // any window pays for fonts before its first caption (the bare window draws
 // none); a fourth draws a line in each font of the main window's design,
 // loaded as the client loads them, so what remains of the client's time is
-// its controls and its logic, not its fonts. Each round starts a fresh process of each kind,
-// alternating; the client works in a data directory holding the shipped language files (as old as
-// an operator's that has not been touched for a day) and a fresh Client.mdb. Printed:
-// min/median/max of each and the median ratio.
+// its controls and its logic, not its fonts. Each round starts a fresh
+// process of each kind, alternating; the client works in a data directory
+// holding the shipped language files (as old as an operator's that has not
+// been touched for a day) and a fresh Client.mdb. Printed: min/median/max of
+// each and the median ratio.
 //
 // Run under the display to measure (xvfb-run -a for a headless machine).
 #include "Spread.h"
@@ -75,10 +76,17 @@ int runUntilMapped(QApplication &app, QWidget &window)
 
 // A bare window with one line of text in each font the main window's
 // design names: what the client's fonts cost before any control or logic.
-std::unique_ptr<QWidget> windowInDesignFonts(FontConfigWarmUp &warmUp)
+// As the client does before its first window: the design's faces chosen,
+// fontconfig's configuration loaded.
+void prepareDesignFonts(FontConfigWarmUp &warmUp)
 {
     installDesignFontSubstitutions();
     warmUp.wait();
+}
+
+std::unique_ptr<QWidget> windowInDesignFonts(FontConfigWarmUp &warmUp)
+{
+    prepareDesignFonts(warmUp);
     auto window = std::make_unique<QWidget>();
     window->resize(640, 480);
     window->setFont(ComponentFactory::fontFor(WindowDesigns::WindowFontSpec, window->font()));
@@ -103,11 +111,10 @@ int child(int argc, char *argv[], const QString &kind, const QString &directory)
     stage("process");
     // As the client's main() does.
     std::optional<FontConfigWarmUp> fonts;
-    if (kind == u"client" || kind == u"fonts") {
-        if (kind == u"client")
-            ApplicationIdentity::apply();
+    if (kind == u"client")
+        ApplicationIdentity::apply();
+    if (kind == u"client" || kind == u"fonts")
         fonts.emplace();
-    }
     QApplication app(argc, argv);
     stage("application");
     if (kind == u"fonts") {
@@ -128,10 +135,9 @@ int child(int argc, char *argv[], const QString &kind, const QString &directory)
         std::fprintf(stderr, "cannot enter %s\n", qPrintable(directory));
         return 1;
     }
-    installDesignFontSubstitutions();
     StderrMessenger messenger;
     SystemClock clock;
-    fonts->wait();
+    prepareDesignFonts(*fonts);
     stage("fonts ready");
     ClientWindows windows(messenger, clock, {.discoveryPort = 0});
     stage("windows built");
