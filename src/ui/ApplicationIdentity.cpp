@@ -26,7 +26,7 @@ QIcon windowIcon()
     // as much as all the others together. The desktop menu and launchers
     // take their large pictures from the installed icon theme.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128})
+    for (const int size : {QUORVEL_WINDOW_ICON_SIZES})
         icon.addFile(u":/icons/%1x%1/apps/quorvel-client.png"_s.arg(size), QSize(size, size));
     return icon;
 }
