@@ -134,9 +134,15 @@ int main(int argc, char *argv[])
     fonts->wait();
     try {
         ClientWindows client(messenger, clock);
-        if (!client.Form1.FormCreate())
+        if (!client.Form1.FormCreate()) {
+            // No window will come for the boxes to stand over.
+            for (const QString &text : messenger.takeWaiting())
+                reportFailure(text);
             return 1;
+        }
         client.Form1.show();
+        // The boxes said while the window was being built come over it now.
+        messenger.showOver(&client.Form1);
         setUpFirstStart(client, parser);
         return QApplication::exec();
     } catch (const std::exception &error) {

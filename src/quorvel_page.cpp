@@ -3,6 +3,7 @@
 // short session of its own; the outcome is the exit status.
 #include "app/DataDirectory.h"
 #include "app/DataDirectoryError.h"
+#include "app/ServerDefaults.h"
 #include "app/ScriptChannel.h"
 #include "app/ScriptRequest.h"
 #include "app/ScriptResult.h"
@@ -13,7 +14,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cstdio>
 #include <optional>
@@ -49,11 +52,22 @@ QList<QCommandLineOption> options()
          u"Seconds to wait for each answer of the server."_s,
          u"SECONDS"_s,
          u"15"_s},
-        {u"list"_s, u"Print a stored list: recipients, groups or canned."_s, u"LIST"_s},
+        {u"lock-wait"_s,
+         u"Seconds to wait for other calls in the same data directory to finish."_s,
+         u"SECONDS"_s,
+         QString::number(ScriptRequest::DefaultTurnWaitSeconds)},
+        {u"list"_s, u"Print a stored list (recipients, groups or canned), without the server."_s,
+         u"LIST"_s},
         {u"update-lists"_s, u"Fetch the server's current lists and store them."_s},
         {u"report"_s, u"Fetch the delivery report FROM TO (YYYY-MM-DD) and print it as CSV."_s,
          u"FROM"_s},
         {{u"q"_s, u"quiet"_s}, u"Print nothing on success."_s},
+        {u"register"_s, u"Register the data directory with --server HOST:PORT under --client-id "
+                        u"ID, and fetch the lists."_s},
+    };
+    list += {
+        {u"server"_s, u"With --register: the paging server."_s, u"HOST:PORT"_s},
+        {u"client-id"_s, u"With --register: the client ID to register."_s, u"ID"_s},
     };
     return list;
 }
@@ -109,6 +123,23 @@ std::variant<ScriptRequest, int> requestFrom(const QCommandLineParser &parser,
     request.waitSeconds = parser.value(u"wait"_s).toInt(&isNumber);
     if (!isNumber || request.waitSeconds < 1)
         return usage(u"--wait takes a number of seconds."_s);
+    request.turnWaitSeconds = parser.value(u"lock-wait"_s).toInt(&isNumber);
+    if (!isNumber || request.turnWaitSeconds < 0)
+        return usage(u"--lock-wait takes a number of seconds."_s);
+    if (parser.isSet(u"register"_s)) {
+        request.kind = ScriptRequest::Kind::Register;
+        const ServerDefaults::CommandLine server = ServerDefaults::fromCommandLine(parser);
+        if (!server.error.isEmpty())
+            return usage(server.error);
+        if (!server.identity || server.identity->clientId.isEmpty())
+            return usage(u"--register needs --server HOST:PORT and --client-id ID."_s);
+        request.serverIp = server.identity->serverIp;
+        request.serverPort = server.identity->serverPort;
+        request.clientId = server.identity->clientId;
+        return request;
+    }
+    if (parser.isSet(u"server"_s) || parser.isSet(u"client-id"_s))
+        return usage(u"--server and --client-id go with --register."_s);
     if (parser.isSet(u"list"_s)) {
         request.kind = ScriptRequest::Kind::List;
         request.list = parser.value(u"list"_s);
@@ -155,10 +186,42 @@ std::optional<QString> dataDirectory(const QCommandLineParser &parser)
     }
 }
 
-// Long enough for the answers of one request through a running client.
+// Long enough for the answers of one request through a running client:
+// the page, the lists fetched anew and the page once more.
 int answerMs(const ScriptRequest &request)
 {
-    return (request.waitSeconds * 4 + 10) * 1000;
+    return (request.waitSeconds * 8 + 10) * 1000;
+}
+
+int turnMs(const ScriptRequest &request)
+{
+    return request.turnWaitSeconds * 1000;
+}
+
+// The request through the window that holds the directory, which may still
+// be starting: its socket comes right after its lock.
+ScriptResult askStartingWindow(const QString &directory, const ScriptRequest &request)
+{
+    const QDeadlineTimer deadline(turnMs(request));
+    do {
+        if (std::optional<ScriptResult> result =
+                ScriptChannel::ask(directory, request, turnMs(request), answerMs(request)))
+            return *result;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    ScriptResult silent;
+    silent.status = ScriptResult::Unusable;
+    return silent;
+}
+
+ScriptResult carryOut(const QString &directory, const ScriptRequest &request)
+{
+    if (std::optional<ScriptResult> result =
+            ScriptChannel::ask(directory, request, turnMs(request), answerMs(request)))
+        return *result;
+    if (std::optional<ScriptResult> result = StandaloneRun(directory, request).run())
+        return *result;
+    return askStartingWindow(directory, request);
 }
 
 int report(const ScriptRequest &request, const ScriptResult &result, bool quiet)
@@ -211,11 +274,9 @@ int main(int argc, char *argv[])
     if (!directory)
         return ScriptResult::Unusable;
 
-    std::optional<ScriptResult> result = ScriptChannel::ask(*directory, request, answerMs(request));
-    if (result && result->status == ScriptResult::Unusable && result->error.isEmpty())
-        result->error = StandaloneRun::text(*directory, Messages::Page02)
-                            .arg(QDir::toNativeSeparators(*directory));
-    if (!result)
-        result = StandaloneRun(*directory, request).run();
-    return report(request, *result, parser.isSet(u"quiet"_s));
+    ScriptResult result = carryOut(*directory, request);
+    if (result.status == ScriptResult::Unusable && result.error.isEmpty())
+        result.error = StandaloneRun::text(*directory, Messages::Page02)
+                           .arg(QDir::toNativeSeparators(*directory));
+    return report(request, result, parser.isSet(u"quiet"_s));
 }

@@ -218,13 +218,37 @@ private Q_SLOTS:
         QVERIFY(m_proxy->frameOf('A').contains("From DESK01:\r\nDisk full on db1\xff"));
     }
 
-    void filteredMessageIsSaidOnStandardError()
+    // The text as a monitoring system gives it: changed to what a page
+    // carries, and standard error shows the result in one line.
+    void alertTextIsSaidAsSent_data()
     {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("line breaks and letters")
+            << QStringList{u"-t"_s, u"Ann Baker"_s} << QByteArray("St\xc3\xb6rung:\ndb1\r\n5 \xe2\x82\xac\n")
+            << QByteArray("From DESK01:\r\nStoerung: db1 5 EUR\xff")
+            << QByteArray("changed to what a page can carry: Stoerung: db1 5 EUR\n");
+        QTest::newRow("sender")
+            << QStringList{u"-a"_s, u"-f"_s, u"M\u00f6nitor"_s, u"Hi"_s} << QByteArray()
+            << QByteArray("From Moenitor:\r\nHi\xff")
+            << QByteArray("sender was changed to what a page can carry: Moenitor\n");
+        QTest::newRow("truncated")
+            << QStringList{u"-a"_s, u"--truncate"_s, QString(300, u'x')} << QByteArray()
+            << QByteArray(QByteArray(256, 'x') + '\xff') << QByteArray("44 characters were cut");
+    }
+    void alertTextIsSaidAsSent()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, said);
         seed();
-        const Outcome done = page({u"-t"_s, u"Ann Baker"_s, u"Caf\u00e9 closed"_s});
+        const Outcome done = page(arguments, input);
         QCOMPARE(done.status, 0);
-        QVERIFY(done.err.contains("characters a page cannot carry"));
-        QVERIFY(m_proxy->frameOf('A').contains("Caf closed\xff"));
+        QVERIFY2(done.err.contains(said), done.err.constData());
+        QVERIFY2(m_proxy->frameOf('A').contains(sent), m_proxy->frameOf('A').constData());
     }
 
     // Refused before any frame: each reason its status and its line.
@@ -293,14 +317,6 @@ private Q_SLOTS:
         QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C', 'O'}));
     }
 
-    void truncateCutsInsteadOfRefusing()
-    {
-        seed();
-        QCOMPARE(page({u"-a"_s, u"--truncate"_s, QString(300, u'x')}).status, 0);
-        QVERIFY(m_proxy->frameOf('A').contains(QByteArray(QByteArray(256, 'x') + '\xff')));
-        QVERIFY(!m_proxy->frameOf('A').contains(QByteArray(257, 'x')));
-    }
-
     void notRegisteredSendsNothing()
     {
         seed(false);
@@ -337,7 +353,7 @@ private Q_SLOTS:
         seed();
         QLockFile lock(m_dir->filePath(ClientSession::LockFileName));
         QVERIFY(lock.tryLock());
-        const Outcome refused = page({u"-a"_s, u"Hi"_s});
+        const Outcome refused = page({u"--lock-wait"_s, u"1"_s, u"-a"_s, u"Hi"_s});
         QCOMPARE(refused.status, 2);
         QVERIFY2(refused.err.contains("does not answer"), refused.err.constData());
         QVERIFY(m_proxy->sent.isEmpty());
@@ -363,21 +379,52 @@ private Q_SLOTS:
         QCOMPARE(m_proxy->types().last(), 'O');
     }
 
+    // Lists out of date are fetched and the page sent once more, unless the
+    // lists are out of date again or a name is gone from them.
     void listsOutOfDate_data()
     {
         QTest::addColumn<char>("notice");
-        QTest::newRow("a 1") << '1';
-        QTest::newRow("a 2") << '2';
+        QTest::addColumn<QString>("atRefetch");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<QList<char>>("frames");
+        const QList<char> resent{'R', 'P', 'C', 'A', 'P', 'C', 'A', 'O'};
+        QTest::newRow("a 1, sent again") << '1' << QString() << 0 << QByteArray() << resent;
+        QTest::newRow("a 2, sent again") << '2' << QString() << 0 << QByteArray() << resent;
+        QTest::newRow("out of date again")
+            << '1' << u"again"_s << 4 << QByteArray("out of date again") << resent;
+        QTest::newRow("name gone") << '1' << u"gone"_s << 4
+                                   << QByteArray("No stored recipient is named \"Ann Baker\"")
+                                   << QList<char>{'R', 'P', 'C', 'A', 'P', 'C', 'O'};
     }
     void listsOutOfDate()
     {
         QFETCH(char, notice);
+        QFETCH(QString, atRefetch);
+        QFETCH(int, status);
+        QFETCH(QByteArray, said);
+        QFETCH(QList<char>, frames);
         seed();
-        m_server->setNextAnswer('A', ServerFrameBuilder::listVersionNotice(ClientId, notice), true);
-        const Outcome stale = page({u"-a"_s, u"Hi"_s});
-        QCOMPARE(stale.status, 4);
-        QVERIFY2(stale.err.contains("fetched anew"), stale.err.constData());
-        QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C', 'A', 'P', 'C', 'O'}));
+        const QByteArray stale = ServerFrameBuilder::listVersionNotice(ClientId, notice);
+        m_server->setNextAnswer('A', stale, true);
+        int lists = 0;
+        connect(m_server.get(), &SimulatedServer::frameReceived, this,
+                [&](const ClientFrame &frame) {
+                    if (frame.type != 'P' || ++lists != 2)
+                        return;
+                    if (atRefetch == u"again")
+                        m_server->setNextAnswer('A', stale, true);
+                    if (atRefetch == u"gone") {
+                        DataSet data = DataSet::demo();
+                        data.recipients.removeIf(
+                            [](const auto &entry) { return entry.name == u"Ann Baker"; });
+                        m_server->setDataSet(data);
+                    }
+                });
+        const Outcome done = page({u"-t"_s, u"Ann Baker"_s, u"Hi"_s});
+        QCOMPARE(done.status, status);
+        QVERIFY2(done.err.contains(said), done.err.constData());
+        QCOMPARE(m_proxy->types(), frames);
     }
 
     void failedTransmissions()

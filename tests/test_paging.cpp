@@ -8,6 +8,7 @@
 #include "app/ClientSession.h"
 #include "app/SessionInternals.h"
 #include "link/ServerLink.h"
+#include "paging/AlertText.h"
 #include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
 #include "paging/PageFrame.h"
@@ -99,6 +100,8 @@ private Q_SLOTS:
 
     void memoAcceptsEdits_data();
     void memoAcceptsEdits();
+    void alertTextsAsPagesCarryThem_data();
+    void alertTextsAsPagesCarryThem();
     void senderKeys_data();
     void senderKeys();
     void memoKeys();
@@ -193,6 +196,31 @@ void TestPaging::memoAcceptsEdits()
     const MessageText::Accepted accepted = MessageText::accept(previous, current);
     QCOMPARE(accepted.text, text);
     QCOMPARE(accepted.cursor, cursor);
+}
+
+// Scripts' texts keep their words apart and their letters readable; the
+// typed memo above keeps its own rules.
+void TestPaging::alertTextsAsPagesCarryThem_data()
+{
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QString>("page");
+    // clang-format off
+    QTest::newRow("LF, CR, CRLF, tab: one blank each") << u"a\nb\rc\r\nd\te"_s << u"a b c d e"_s;
+    QTest::newRow("blank lines stay apart")  << u"a\n\nb"_s << u"a  b"_s;
+    QTest::newRow("German")                  << u"St\u00f6rung \u00c4rger \u00fcber Stra\u00dfe"_s << u"Stoerung Aerger ueber Strasse"_s;
+    QTest::newRow("accents, euro, dashes")   << u"Caf\u00e9 na\u00efve 5 \u20ac \u2013 \u201cq\u201d \u2026"_s << u"Cafe naive 5 EUR - \"q\" ..."_s;
+    QTest::newRow("other scripts spelled")   << u"\u0395\u03bb\u03bb\u03ac\u03b4\u03b1"_s << u"Ellada"_s;
+    QTest::newRow("no spelling: left out")   << u"ok \u2713\U0001F525 done"_s << u"ok  done"_s;
+    QTest::newRow("controls left out")       << u"a\u0007b\u0000c"_s << u"abc"_s;
+    QTest::newRow("ASCII as it is")          << u"PROBLEM: disk 95% ~ {x}"_s << u"PROBLEM: disk 95% ~ {x}"_s;
+    // clang-format on
+}
+
+void TestPaging::alertTextsAsPagesCarryThem()
+{
+    QFETCH(QString, alert);
+    QFETCH(QString, page);
+    QCOMPARE(AlertText::toPageText(alert), page);
 }
 
 void TestPaging::senderKeys_data()

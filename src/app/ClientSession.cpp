@@ -320,6 +320,38 @@ void ClientSession::SendRegistration(char flag)
 void ClientSession::sendBuiltFrame()
 {
     m_chainLimiter.reset();
+    if (m_scriptExchange && m_openRequest != 0) {
+        m_heldFrame = QByteArray(m_state.SendBuffer.data(), m_state.SendLength);
+        return;
+    }
+    sendFrame();
+}
+
+void ClientSession::beginScriptExchange()
+{
+    m_scriptExchange = true;
+}
+
+void ClientSession::endScriptExchange()
+{
+    m_scriptExchange = false;
+    scheduleHeldFrame();
+}
+
+void ClientSession::scheduleHeldFrame()
+{
+    // After the handlers of the answer that ended the exchange, which may chain a request.
+    if (m_heldFrame)
+        QMetaObject::invokeMethod(this, &ClientSession::sendHeldFrame, Qt::QueuedConnection);
+}
+
+void ClientSession::sendHeldFrame()
+{
+    if (!m_heldFrame || !m_link || (m_scriptExchange && m_openRequest != 0))
+        return;
+    const QByteArray frame = *std::exchange(m_heldFrame, std::nullopt);
+    std::copy(frame.begin(), frame.end(), m_state.SendBuffer.begin());
+    m_state.SendLength = static_cast<std::int32_t>(frame.size());
     sendFrame();
 }
 
@@ -406,8 +438,10 @@ void ClientSession::closeConnection()
 
 void ClientSession::onConnectionDropped()
 {
-    if (const char ended = std::exchange(m_openRequest, '\0'))
+    if (const char ended = std::exchange(m_openRequest, '\0')) {
         Q_EMIT requestEnded(ended);
+        scheduleHeldFrame();
+    }
     if (!m_reportOpen)
         return;
     // The parts that came are kept, and the operator learns the rest is missing.
@@ -749,6 +783,18 @@ bool ClientSession::registerClient(const RegistrationFields &fields, bool isNew)
 void ClientSession::updateLists()
 {
     m_registrationFlow->btnRecptClick();
+}
+
+void ClientSession::fetchLists()
+{
+    if (!isStarted())
+        return;
+    m_state.ListUpdateMode = ListUpdateMode::Nobody;
+    try {
+        SendRequest(FrameType::ListRequest);
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+    }
 }
 
 bool ClientSession::queryReport(const QDateTime &from, const QDateTime &to)

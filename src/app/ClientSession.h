@@ -150,8 +150,19 @@ public:
     bool registerClient(const RegistrationFields &fields, bool isNew);
     // Version Update: the operator's own list fetch (frame P).
     void updateLists();
+    // The lists fetched for a script (frames P and C), with no message when they are stored.
+    void fetchLists();
     // Checks the range and sends frame H for its days. False when a message stopped it.
     bool queryReport(const QDateTime &from, const QDateTime &to);
+
+    // Whether a request's connection is open, its answer still due.
+    bool isExchangeOpen() const { return m_openRequest != 0; }
+    // A script's exchange, from its request to its outcome: while its
+    // connection is open, a new request of the operator waits for it to end
+    // (the newest one only, as a newer request replaces an older one), so no
+    // request cuts the answer a script is waiting for.
+    void beginScriptExchange();
+    void endScriptExchange();
 
     // A notice in the status panel, as the server's answers put there.
     void showStatusNotice(const QString &text);
@@ -268,6 +279,9 @@ private:
     void sendBuiltFrame() override;
     // Hands the built frame to the link and announces the request.
     void sendFrame();
+    // The operator's request that waited for a script's exchange, once that has ended.
+    void sendHeldFrame();
+    void scheduleHeldFrame();
     void onSocketState(QAbstractSocket::SocketState socketState);
     void setLinkState(LinkState state);
     void endReport(ReportEnd end);
@@ -337,5 +351,8 @@ private:
     bool m_closePending = false;
     // The type of the request whose connection is open; 0 when none.
     char m_openRequest = 0;
+    bool m_scriptExchange = false;
+    // A request built while a script's answer was due, sent when it has come.
+    std::optional<QByteArray> m_heldFrame;
     LinkState m_linkState = LinkState::Idle;
 };

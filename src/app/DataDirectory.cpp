@@ -61,6 +61,10 @@ std::optional<DataDirectory> DataDirectory::fromCommandLine(const QCommandLinePa
 
 DataDirectory DataDirectory::perUser()
 {
+    // Without either Qt would pick a directory under / (a daemon's usual lot).
+    if (qEnvironmentVariableIsEmpty("HOME") && qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        throw DataDirectoryError(u"--user-data: neither HOME nor XDG_DATA_HOME is set, so there "
+                                 u"is no per-user data directory; name one with --data-dir DIR."_s);
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (path.isEmpty())
         throw DataDirectoryError(

@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcScripts, "quorvel.session.scripts", QtWarningMsg)
 
@@ -17,6 +18,10 @@ namespace {
 // A request is one short line; anything longer is not one of ours.
 constexpr qint64 RequestLimit = 64 * 1024;
 constexpr int ConnectMs = 1000;
+// How long a script has to take the turn it was offered.
+constexpr int TurnAnswerMs = 5000;
+const QByteArray TurnOffered = QByteArrayLiteral("turn");
+const QByteArray TurnTaken = QByteArrayLiteral("go");
 
 } // namespace
 
@@ -66,56 +71,128 @@ void ScriptChannel::onReadable(QLocalSocket *socket)
         return;
     }
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    m_waiting.append(socket);
+    const std::optional<ScriptRequest> request = ScriptRequest::fromJson(socket->readLine());
+    if (!request) {
+        socket->abort();
+        return;
+    }
+    m_waiting.append({socket, *request});
     runNext();
 }
 
 void ScriptChannel::runNext()
 {
     while (!m_busy && !m_waiting.isEmpty()) {
-        const QPointer<QLocalSocket> socket = m_waiting.takeFirst();
-        if (!socket)
-            continue;
-        const std::optional<ScriptRequest> request = ScriptRequest::fromJson(socket->readLine());
-        if (!request) {
-            socket->abort();
-            continue;
-        }
+        const Waiting next = m_waiting.takeFirst();
+        if (!next.socket || next.socket->state() != QLocalSocket::ConnectedState)
+            continue; // the script gave up while in line
         m_busy = true;
-        auto *job = new ScriptJob(m_session, *request, ScriptJob::Host::Window, this);
-        connect(job, &ScriptJob::finished, this, [this, job, socket](const ScriptResult &result) {
-            job->deleteLater();
-            if (socket) {
-                socket->write(result.toJson() + '\n');
-                socket->disconnectFromServer();
-            }
-            m_busy = false;
-            runNext();
-        });
-        job->start();
+        offerTurn(next.socket, next.request);
     }
 }
 
+void ScriptChannel::offerTurn(QLocalSocket *socket, const ScriptRequest &request)
+{
+    // The script says "go" only if it still waits; then it waits for the result.
+    auto *answered = new QTimer(socket);
+    answered->setSingleShot(true);
+    const auto reply = [this, socket, request, answered] {
+        if (!socket->canReadLine())
+            return;
+        disconnect(socket, nullptr, this, nullptr);
+        answered->stop();
+        if (socket->readLine().trimmed() == TurnTaken)
+            runJob(socket, request);
+        else
+            done();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, reply);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, answered] {
+        disconnect(socket, nullptr, this, nullptr);
+        answered->stop();
+        done();
+    });
+    connect(answered, &QTimer::timeout, this, [this, socket] {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+        done();
+    });
+    answered->start(TurnAnswerMs);
+    socket->write(TurnOffered + '\n');
+    reply();
+}
+
+void ScriptChannel::runJob(QLocalSocket *socket, const ScriptRequest &request)
+{
+    auto *job = new ScriptJob(m_session, request, ScriptJob::Host::Window, this);
+    const QPointer<QLocalSocket> answerTo(socket);
+    connect(job, &ScriptJob::finished, this, [this, job, answerTo](const ScriptResult &result) {
+        job->deleteLater();
+        if (answerTo) {
+            answerTo->write(result.toJson() + '\n');
+            answerTo->disconnectFromServer();
+        }
+        done();
+    });
+    job->start();
+}
+
+void ScriptChannel::done()
+{
+    m_busy = false;
+    // Not from inside the socket's own signal.
+    QMetaObject::invokeMethod(this, &ScriptChannel::runNext, Qt::QueuedConnection);
+}
+
+namespace {
+
+// The next line from `socket` within `deadline`, without its line end; nothing when none came.
+std::optional<QByteArray> lineWithin(QLocalSocket &socket, const QDeadlineTimer &deadline)
+{
+    QByteArray line;
+    while (!line.endsWith('\n')) {
+        if (socket.canReadLine()) {
+            line += socket.readLine();
+            continue;
+        }
+        if (deadline.hasExpired())
+            return std::nullopt;
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
+            socket.bytesAvailable() == 0 && socket.state() != QLocalSocket::ConnectedState)
+            return std::nullopt;
+    }
+    return line.trimmed();
+}
+
+ScriptResult notAnswered()
+{
+    ScriptResult silent;
+    silent.status = ScriptResult::Unusable;
+    return silent;
+}
+
+} // namespace
+
 std::optional<ScriptResult> ScriptChannel::ask(const QString &directory,
-                                               const ScriptRequest &request, int answerMs)
+                                               const ScriptRequest &request, int turnMs,
+                                               int answerMs)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath(directory));
     if (!socket.waitForConnected(ConnectMs))
         return std::nullopt;
     socket.write(request.toJson() + '\n');
-    const QDeadlineTimer deadline(answerMs);
-    QByteArray answer;
-    while (!answer.endsWith('\n') && !deadline.hasExpired()) {
-        if (socket.bytesAvailable() > 0 ||
-            socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            answer += socket.readAll();
-        else if (socket.state() != QLocalSocket::ConnectedState)
-            break;
+    const std::optional<QByteArray> turn = lineWithin(socket, QDeadlineTimer(turnMs));
+    if (turn != TurnOffered) {
+        // Nothing ran: leaving the line now cannot page twice.
+        socket.abort();
+        return notAnswered();
     }
-    if (const std::optional<ScriptResult> result = ScriptResult::fromJson(answer.trimmed()))
+    socket.write(TurnTaken + '\n');
+    socket.flush();
+    const std::optional<QByteArray> answer = lineWithin(socket, QDeadlineTimer(answerMs));
+    if (const std::optional<ScriptResult> result =
+            answer ? ScriptResult::fromJson(*answer) : std::nullopt)
         return result;
-    ScriptResult silent;
-    silent.status = ScriptResult::Unusable;
-    return silent;
+    return notAnswered();
 }

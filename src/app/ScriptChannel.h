@@ -19,6 +19,11 @@ class QLocalSocket;
 // connection carries one request as a line of JSON and gets its result the
 // same way; requests run one after another, each as a job of the session,
 // as if the operator had sent them.
+//
+// A request waits in line until the client says it is its turn; the script
+// then says "go" and from then on waits for the result. A script that gave
+// up while in line has sent nothing and its request never runs, so a
+// script that tries again cannot page twice.
 class ScriptChannel final : public QObject {
     Q_OBJECT
 
@@ -34,18 +39,27 @@ public:
     static QString socketPath(const QString &directory);
 
     // The script's side. Nothing when no client listens in the directory;
-    // a result with the status Unusable when one listens but does not answer
-    // within `answerMs`.
+    // a result with the status Unusable and no text when one listens but
+    // does not give the request its turn within `turnMs`, or its result
+    // within `answerMs` after that.
     static std::optional<ScriptResult> ask(const QString &directory, const ScriptRequest &request,
-                                           int answerMs);
+                                           int turnMs, int answerMs);
 
 private:
     void onConnection();
     void onReadable(QLocalSocket *socket);
     void runNext();
+    void offerTurn(QLocalSocket *socket, const ScriptRequest &request);
+    void runJob(QLocalSocket *socket, const ScriptRequest &request);
+    void done();
+
+    struct Waiting {
+        QPointer<QLocalSocket> socket;
+        ScriptRequest request;
+    };
 
     ClientSession &m_session;
     QLocalServer *m_server;
-    QList<QPointer<QLocalSocket>> m_waiting;
+    QList<Waiting> m_waiting;
     bool m_busy = false;
 };

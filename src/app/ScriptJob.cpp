@@ -4,17 +4,15 @@
 #include "app/PageAnswer.h"
 #include "app/ReportEnd.h"
 #include "lang/Messages.h"
+#include "paging/AlertText.h"
+#include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
 #include "paging/NameMatch.h"
-#include "paging/PageSender.h"
-
 #include "wire/FrameType.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr qsizetype SenderLimit = 12;
 
 QStringList namesOf(const QList<ListEntry> &entries)
 {
@@ -41,14 +39,20 @@ ScriptJob::ScriptJob(ClientSession &session, const ScriptRequest &request, Host 
     });
 }
 
+ScriptJob::~ScriptJob()
+{
+    if (m_exchangeOpen)
+        m_session.endScriptExchange();
+}
+
 void ScriptJob::start()
 {
-    connect(&m_session, &ClientSession::linkFailed, this, [this] {
-        const ClientIdentity identity = m_session.identity();
-        fail(ScriptResult::Unreachable, m_session.langText(Messages::Page05)
-                                            .arg(identity.serverIp + u':' + identity.serverPort));
+    connect(&m_session, &ClientSession::linkFailed, this, [this] { failNothingSent(); });
+    connect(&m_session, &ClientSession::requestStarted, this, [this](char type) {
+        if (type == FrameType::ListRequest)
+            m_listRequestStarted = true;
     });
-    connect(&m_session, &ClientSession::requestStarted, this, &ScriptJob::onRequestStarted);
+    connect(&m_session, &ClientSession::requestEnded, this, &ScriptJob::onRequestEnded);
     switch (m_request.kind) {
     case ScriptRequest::Kind::Page:
         startPage();
@@ -62,98 +66,137 @@ void ScriptJob::start()
     case ScriptRequest::Kind::Report:
         startReport();
         break;
+    case ScriptRequest::Kind::Register:
+        startRegister();
+        break;
     }
 }
 
-void ScriptJob::onRequestStarted(char type)
+bool ScriptJob::handedOver(char type, const std::function<void()> &send)
 {
-    if (type == FrameType::ListRequest)
-        m_listRequestStarted = true;
+    bool started = false;
+    const QMetaObject::Connection watch =
+        connect(&m_session, &ClientSession::requestStarted, this,
+                [&started, type](char startedType) { started |= startedType == type; });
+    send();
+    disconnect(watch);
+    return started;
 }
 
-std::optional<QString> ScriptJob::resolve(const ScriptRequest::Recipient &recipient)
+void ScriptJob::whenLinkIdle(std::function<void()> send)
+{
+    if (!m_session.isExchangeOpen()) {
+        send();
+        return;
+    }
+    // Another request's answer is due: this one goes when that connection ends.
+    m_whenIdle = std::move(send);
+    armWait();
+}
+
+void ScriptJob::onRequestEnded()
+{
+    if (!m_whenIdle)
+        return;
+    // After the handlers of the ending answer, which may send a request of their own.
+    QTimer::singleShot(0, this, [this] {
+        if (m_finished || !m_whenIdle || m_session.isExchangeOpen())
+            return;
+        m_wait.stop();
+        std::exchange(m_whenIdle, nullptr)();
+    });
+}
+
+std::optional<QString> ScriptJob::resolve(const ScriptRequest::Recipient &recipient, int status)
 {
     const QStringList stored =
         namesOf(recipient.group ? m_session.groupEntries() : m_session.recipientEntries());
     if (stored.isEmpty()) {
         // Nothing to match against: say so rather than name no nearest entry.
-        fail(ScriptResult::BadInput,
-             m_session.langText(recipient.group ? Messages::Page20 : Messages::Page19));
+        fail(status, m_session.langText(recipient.group ? Messages::Page20 : Messages::Page19));
         return std::nullopt;
     }
     const NameMatch::Result found = NameMatch::find(recipient.name, stored);
     if (!found.match) {
         const Message &text = recipient.group ? Messages::Page11 : Messages::Page10;
-        fail(ScriptResult::BadInput,
-             m_session.langText(text).arg(recipient.name, found.nearest.join(u", "_s)));
+        fail(status, m_session.langText(text).arg(recipient.name, found.nearest.join(u", "_s)));
     }
     return found.match;
 }
 
-bool ScriptJob::checkMessage(QString &message)
+bool ScriptJob::prepareTexts()
 {
-    QString text = MessageText::filtered(message);
-    if (text != message)
-        m_result.warnings.append(m_session.langText(Messages::Page14));
-    if (text.size() > MessageText::MaxLength) {
+    QString message = AlertText::toPageText(m_request.message);
+    if (message != m_request.message)
+        m_result.warnings.append(m_session.langText(Messages::Page14).arg(message));
+    if (message.size() > MessageText::MaxLength) {
         if (!m_request.truncate) {
-            fail(ScriptResult::BadInput, m_session.langText(Messages::Page13).arg(text.size()));
+            fail(ScriptResult::BadInput,
+                 m_session.langText(Messages::Page13).arg(message.size()));
             return false;
         }
-        text.truncate(MessageText::MaxLength);
+        m_result.warnings.append(
+            m_session.langText(Messages::Page22).arg(message.size() - MessageText::MaxLength));
+        message.truncate(MessageText::MaxLength);
     }
-    if (MessageText::isBlank(text)) {
+    if (MessageText::isBlank(message)) {
         fail(ScriptResult::BadInput, m_session.langText(Messages::Page12));
         return false;
     }
-    message = text;
+    const QString sender = AlertText::toPageText(m_request.sender);
+    if (sender != m_request.sender)
+        m_result.warnings.append(m_session.langText(Messages::Page21).arg(sender));
+    if (sender.trimmed().size() > ComposeKeys::SenderMaxLength) {
+        fail(ScriptResult::BadInput, m_session.langText(Messages::Page15));
+        return false;
+    }
+    m_draft.message = message;
+    m_draft.sender = sender;
     return true;
 }
 
-std::optional<PageDraft> ScriptJob::draft()
+std::optional<PageDraft> ScriptJob::draft(int status)
 {
-    if (!m_request.everybody && m_request.recipients.isEmpty()) {
-        fail(ScriptResult::BadInput, m_session.langText(Messages::Page09));
-        return std::nullopt;
-    }
-    if (m_request.sender.trimmed().size() > SenderLimit) {
-        fail(ScriptResult::BadInput, m_session.langText(Messages::Page15));
-        return std::nullopt;
-    }
-    PageDraft page;
+    PageDraft page = m_draft;
+    page.recipients.clear();
     page.everybody = m_request.everybody;
     if (!page.everybody) {
         for (const ScriptRequest::Recipient &recipient : m_request.recipients) {
-            const std::optional<QString> name = resolve(recipient);
+            const std::optional<QString> name = resolve(recipient, status);
             if (!name)
                 return std::nullopt;
             page.recipients.append(
                 {*name, recipient.group ? RecipientKind::Group : RecipientKind::Person});
         }
     }
-    page.message = m_request.message;
-    if (!checkMessage(page.message))
-        return std::nullopt;
-    page.sender = m_request.sender;
     page.clientId = m_session.identity().clientId;
     return page;
 }
 
 void ScriptJob::startPage()
 {
-    const std::optional<PageDraft> page = draft();
+    if (!m_request.everybody && m_request.recipients.isEmpty()) {
+        fail(ScriptResult::BadInput, m_session.langText(Messages::Page09));
+        return;
+    }
+    if (!prepareTexts())
+        return;
+    const std::optional<PageDraft> page = draft(ScriptResult::BadInput);
     if (!page)
         return;
-    bool handedOver = false;
-    const QMetaObject::Connection started =
-        connect(&m_session, &ClientSession::requestStarted, this,
-                [&handedOver](char type) { handedOver |= type == FrameType::Page; });
+    m_draft = *page;
     connect(&m_session, &ClientSession::pageAnswered, this,
             [this](PageAnswer answer) { onPageAnswered(answer == PageAnswer::ListsOutOfDate); });
     connect(&m_session, &ClientSession::transmissionReported, this, &ScriptJob::onTransmission);
     connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::onListsStored);
-    const PageSender::Outcome outcome = m_session.sendPage(*page);
-    disconnect(started);
+    whenLinkIdle([this] { sendDraft(); });
+}
+
+void ScriptJob::sendDraft()
+{
+    PageSender::Outcome outcome = PageSender::Outcome::Refused;
+    const bool sent =
+        handedOver(FrameType::Page, [this, &outcome] { outcome = m_session.sendPage(m_draft); });
     if (m_finished)
         return;
     if (outcome != PageSender::Outcome::Sent) {
@@ -161,10 +204,14 @@ void ScriptJob::startPage()
         fail(ScriptResult::BadInput, QString());
         return;
     }
-    if (!handedOver) {
+    if (!sent) {
         // No server address: nothing was sent.
         failNothingSent();
         return;
+    }
+    if (!m_exchangeOpen) {
+        m_exchangeOpen = true;
+        m_session.beginScriptExchange();
     }
     armWait();
 }
@@ -175,23 +222,26 @@ void ScriptJob::onPageAnswered(bool outOfDate)
         armWait();
         return;
     }
-    // With "2" the session asks for the lists itself, right after this signal.
-    QTimer::singleShot(0, this, &ScriptJob::onListsOutOfDate);
-}
-
-void ScriptJob::onListsOutOfDate()
-{
-    if (m_finished)
-        return;
-    if (!m_listRequestStarted && m_host == Host::Standalone) {
-        // A session of its own ends before the queue's follow-up would come.
-        m_session.updateLists();
-    }
-    if (!m_listRequestStarted && m_host == Host::Window) {
+    if (m_resent) {
         fail(ScriptResult::ListsOutOfDate, m_session.langText(Messages::Page07));
         return;
     }
     m_awaitingLists = true;
+    // With "2" the session asks for the lists itself, right after this signal.
+    m_listRequestStarted = false;
+    QTimer::singleShot(0, this, &ScriptJob::fetchOutOfDateLists);
+}
+
+void ScriptJob::fetchOutOfDateLists()
+{
+    if (m_finished)
+        return;
+    if (!m_listRequestStarted)
+        m_session.fetchLists();
+    if (!m_listRequestStarted) {
+        failNothingSent();
+        return;
+    }
     armWait();
 }
 
@@ -211,12 +261,24 @@ void ScriptJob::onTransmission(int failed)
 
 void ScriptJob::onListsStored()
 {
-    if (m_request.kind == ScriptRequest::Kind::UpdateLists) {
-        finish();
+    if (!m_awaitingLists)
         return;
-    }
-    if (m_awaitingLists)
-        fail(ScriptResult::ListsOutOfDate, m_session.langText(Messages::Page07));
+    m_awaitingLists = false;
+    m_resent = true;
+    // Out of the handler that stored the lists: the next request opens a connection.
+    QTimer::singleShot(0, this, &ScriptJob::resend);
+}
+
+void ScriptJob::resend()
+{
+    if (m_finished)
+        return;
+    // The same names in the lists as they are now; one that is gone ends the page.
+    const std::optional<PageDraft> page = draft(ScriptResult::ListsOutOfDate);
+    if (!page)
+        return;
+    m_draft = *page;
+    whenLinkIdle([this] { sendDraft(); });
 }
 
 void ScriptJob::startList()
@@ -244,13 +306,14 @@ void ScriptJob::failNothingSent()
 
 void ScriptJob::startListUpdate()
 {
-    connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::onListsStored);
-    m_session.updateLists();
-    if (!m_listRequestStarted) {
-        failNothingSent();
-        return;
-    }
-    armWait();
+    connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::finish);
+    whenLinkIdle([this] {
+        if (!handedOver(FrameType::ListRequest, [this] { m_session.fetchLists(); })) {
+            failNothingSent();
+            return;
+        }
+        armWait();
+    });
 }
 
 void ScriptJob::startReport()
@@ -258,15 +321,17 @@ void ScriptJob::startReport()
     connect(&m_session, &ClientSession::reportProgress, this, &ScriptJob::armWait);
     connect(&m_session, &ClientSession::reportFinished, this,
             [this](ReportEnd end) { onReportFinished(static_cast<int>(end)); });
-    const QDateTime from(m_request.from, QTime(0, 0));
-    const QDateTime to(m_request.to, QTime(23, 59, 59));
-    if (!m_session.queryReport(from, to)) {
+    whenLinkIdle([this] {
+        const QDateTime from(m_request.from, QTime(0, 0));
+        const QDateTime to(m_request.to, QTime(23, 59, 59));
+        if (!m_session.queryReport(from, to)) {
+            if (!m_finished)
+                fail(ScriptResult::BadInput, QString());
+            return;
+        }
         if (!m_finished)
-            fail(ScriptResult::BadInput, QString());
-        return;
-    }
-    if (!m_finished)
-        armWait();
+            armWait();
+    });
 }
 
 void ScriptJob::onReportFinished(int end)
@@ -291,6 +356,52 @@ void ScriptJob::onReportFinished(int end)
     }
 }
 
+void ScriptJob::startRegister()
+{
+    if (const std::optional<Registration> stored = m_session.storedRegistration()) {
+        fail(ScriptResult::Unusable,
+             m_session.langText(Messages::Page24)
+                 .arg(stored->clientName,
+                      stored->serverIp + u':' + QString::number(stored->serverPort)));
+        return;
+    }
+    connect(&m_session, &ClientSession::registrationAccepted, this, &ScriptJob::armWait);
+    connect(&m_session, &ClientSession::registrationRefused, this, [this](char result) {
+        fail(ScriptResult::Unusable, m_session.langText(result == FrameType::RegistrationFull
+                                                            ? Messages::Msg08
+                                                            : Messages::Msg07));
+    });
+    connect(&m_session, &ClientSession::listsStored, this, [this] {
+        const ClientIdentity identity = m_session.identity();
+        m_result.output = (m_session.langText(Messages::Page25)
+                               .arg(identity.clientId,
+                                    identity.serverIp + u':' + identity.serverPort) +
+                           u'\n')
+                              .toUtf8();
+        finish();
+    });
+    whenLinkIdle([this] {
+        bool checked = false;
+        const RegistrationFields fields{m_request.serverIp, m_request.serverPort,
+                                        m_request.clientId};
+        const bool sent = handedOver(FrameType::Registration, [this, &checked, &fields] {
+            checked = m_session.registerClient(fields, true);
+        });
+        if (m_finished)
+            return;
+        if (!checked) {
+            // The session has said why (a message); the runner passes it on.
+            fail(ScriptResult::BadInput, QString());
+            return;
+        }
+        if (!sent) {
+            failNothingSent();
+            return;
+        }
+        armWait();
+    });
+}
+
 void ScriptJob::armWait()
 {
     m_wait.start();
@@ -311,6 +422,9 @@ void ScriptJob::finish()
         return;
     m_finished = true;
     m_wait.stop();
+    m_whenIdle = nullptr;
     disconnect(&m_session, nullptr, this, nullptr);
+    if (std::exchange(m_exchangeOpen, false))
+        m_session.endScriptExchange();
     Q_EMIT finished(m_result);
 }

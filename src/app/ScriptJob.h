@@ -2,30 +2,38 @@
 
 #include "app/ScriptRequest.h"
 #include "app/ScriptResult.h"
+#include "paging/PageSender.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class ClientSession;
-struct PageDraft;
 
 // One request of a script, carried out through the session's intention
 // methods and ended by its signals: a page up to the server's s, a list
-// fetch up to the stored lists, a report up to its last part. Each answer
-// must come within the request's wait. A job runs once and then reports
-// finished().
+// fetch up to the stored lists, a report up to its last part, a
+// registration up to its stored lists. Each answer must come within the
+// request's wait. A job runs once and then reports finished().
+//
+// A job waits for the link to be free before it sends, and while its own
+// exchange is open the operator's new requests wait for it, so that no
+// request cuts the answer another is waiting for. Lists out of date are
+// fetched and the page is sent once more.
 class ScriptJob final : public QObject {
     Q_OBJECT
 
 public:
     // How the job's session runs: in a running window the window shows the
-    // outcome and the queue fetches lists; on its own the job fetches them.
+    // outcome; on its own nothing is shown.
     enum class Host { Window, Standalone };
 
     ScriptJob(ClientSession &session, const ScriptRequest &request, Host host,
               QObject *parent = nullptr);
+    ~ScriptJob() override;
+    Q_DISABLE_COPY_MOVE(ScriptJob)
 
     void start();
 
@@ -37,17 +45,28 @@ private:
     void startList();
     void startListUpdate();
     void startReport();
-    // The page as the send panel would hold it, or nothing (the result says why).
-    std::optional<PageDraft> draft();
-    std::optional<QString> resolve(const ScriptRequest::Recipient &recipient);
-    bool checkMessage(QString &message);
+    void startRegister();
 
-    void onRequestStarted(char type);
+    // The message and the sender as a page carries them; false when the result says why not.
+    bool prepareTexts();
+    // The page as the send panel would hold it, its names resolved in the
+    // stored lists; nothing when one does not resolve (failing with `status`).
+    std::optional<PageDraft> draft(int status);
+    std::optional<QString> resolve(const ScriptRequest::Recipient &recipient, int status);
+    void sendDraft();
     void onPageAnswered(bool outOfDate);
-    void onListsOutOfDate();
+    void fetchOutOfDateLists();
     void onTransmission(int failed);
     void onListsStored();
+    void resend();
     void onReportFinished(int end);
+
+    // Runs `send` once no connection is open; the wait bounds how long.
+    void whenLinkIdle(std::function<void()> send);
+    void onRequestEnded();
+    // Whether the request of `type` went to the link after `send` ran.
+    bool handedOver(char type, const std::function<void()> &send);
+
     void armWait();
     void fail(int status, const QString &text);
     // The request could not be handed to the server (no address): unreachable.
@@ -59,7 +78,11 @@ private:
     const Host m_host;
     ScriptResult m_result;
     QTimer m_wait;
+    PageDraft m_draft;
+    std::function<void()> m_whenIdle;
     bool m_listRequestStarted = false;
     bool m_awaitingLists = false;
+    bool m_resent = false;
+    bool m_exchangeOpen = false;
     bool m_finished = false;
 };

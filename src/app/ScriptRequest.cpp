@@ -10,7 +10,8 @@ namespace {
 
 const QStringList &kindNames()
 {
-    static const QStringList names{u"page"_s, u"list"_s, u"update-lists"_s, u"report"_s};
+    static const QStringList names{u"page"_s, u"list"_s, u"update-lists"_s, u"report"_s,
+                                   u"register"_s};
     return names;
 }
 
@@ -32,6 +33,9 @@ QByteArray ScriptRequest::toJson() const
         {u"list"_s, list},
         {u"start"_s, from.toString(Qt::ISODate)},
         {u"end"_s, to.toString(Qt::ISODate)},
+        {u"server"_s, serverIp},
+        {u"port"_s, serverPort},
+        {u"client"_s, clientId},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -60,5 +64,8 @@ std::optional<ScriptRequest> ScriptRequest::fromJson(const QByteArray &json)
     request.list = object.value(u"list"_s).toString();
     request.from = QDate::fromString(object.value(u"start"_s).toString(), Qt::ISODate);
     request.to = QDate::fromString(object.value(u"end"_s).toString(), Qt::ISODate);
+    request.serverIp = object.value(u"server"_s).toString();
+    request.serverPort = object.value(u"port"_s).toString();
+    request.clientId = object.value(u"client"_s).toString();
     return request;
 }

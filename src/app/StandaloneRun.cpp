@@ -9,12 +9,20 @@
 #include "wire/FrameType.h"
 
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QLockFile>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr unsigned long TurnPollMs = 10;
 
 // Keeps what the session would have shown, so that the one line on
 // standard error can say it.
@@ -46,6 +54,16 @@ public:
 
     ScriptResult run()
     {
+        const ScriptRequest::Kind kind = m_request.kind;
+        if (kind == ScriptRequest::Kind::List || kind == ScriptRequest::Kind::Register) {
+            // A stored list needs no server; a registration is its own sign-on.
+            m_touchesReport = kind != ScriptRequest::Kind::List;
+            m_session.resumeWorker();
+            runJob();
+            if (!m_ended)
+                m_loop.exec();
+            return m_result;
+        }
         connect(&m_session, &ClientSession::registrationAccepted, this, [this] { m_wait.start(); });
         connect(&m_session, &ClientSession::listsStored, this, &Course::runJob);
         connect(&m_session, &ClientSession::registrationRefused, this, [this](char result) {
@@ -123,7 +141,8 @@ private:
             return;
         m_ended = true;
         m_closeTick.stop();
-        m_session.closeDown();
+        if (m_touchesReport)
+            m_session.closeDown();
         m_loop.quit();
     }
 
@@ -136,7 +155,34 @@ private:
     ScriptJob *m_job = nullptr;
     bool m_closing = false;
     bool m_ended = false;
+    // Whether the close marks the report's unanswered rows, as the window's does.
+    bool m_touchesReport = true;
 };
+
+// QLockFile's own wait doubles its pause up to seconds; calls that follow
+// each other within a tenth of a second would lose most of that.
+bool takeTurn(QLockFile &turn, std::chrono::milliseconds wait)
+{
+    const QDeadlineTimer deadline(wait);
+    while (!turn.tryLock(0)) {
+        if (turn.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(TurnPollMs);
+    }
+    return true;
+}
+
+// Whether a client other than quorvel-page holds the directory: every call
+// of quorvel-page takes its turn before the directory lock, so with the
+// turn in hand a held directory lock is a window's.
+bool heldByWindow(const QString &directory)
+{
+    QLockFile lock(QDir(directory).filePath(ClientSession::LockFileName));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return false;
+    return lock.error() == QLockFile::LockFailedError;
+}
 
 } // namespace
 
@@ -146,13 +192,27 @@ StandaloneRun::StandaloneRun(const QString &directory, const ScriptRequest &requ
 {
 }
 
-ScriptResult StandaloneRun::run()
+std::optional<ScriptResult> StandaloneRun::run()
 {
     return run(SessionOptions{});
 }
 
-ScriptResult StandaloneRun::run(const SessionOptions &given)
+std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
 {
+    QLockFile turn(QDir(m_directory).filePath(TurnLockName));
+    // A call that died leaves its turn to the next.
+    turn.setStaleLockTime(0);
+    const int turnWaitSeconds = std::clamp(m_request.turnWaitSeconds, 0, 24 * 3600);
+    if (!takeTurn(turn, std::chrono::seconds(turnWaitSeconds))) {
+        ScriptResult result;
+        result.status = ScriptResult::Unreachable;
+        result.error = text(m_directory, Messages::Page23)
+                           .arg(QDir::toNativeSeparators(m_directory))
+                           .arg(turnWaitSeconds);
+        return result;
+    }
+    if (heldByWindow(m_directory))
+        return std::nullopt;
     SessionOptions options = given;
     // The window's own: a script neither listens for scripts nor answers discovery.
     options.scriptChannel = false;
@@ -165,6 +225,13 @@ ScriptResult StandaloneRun::run(const SessionOptions &given)
         result.status = ScriptResult::Unusable;
         result.error =
             text(m_directory, Messages::Page02).arg(QDir::toNativeSeparators(m_directory));
+        return result;
+    }
+    if (m_request.kind == ScriptRequest::Kind::Register ||
+        m_request.kind == ScriptRequest::Kind::List) {
+        result = Course(session, m_request, options).run();
+        if (result.status != ScriptResult::Done && result.error.isEmpty())
+            result.error = messenger.last;
         return result;
     }
     const std::optional<Registration> registration = session.storedRegistration();

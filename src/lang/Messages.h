@@ -112,7 +112,7 @@ inline constexpr Message Page04{
 inline constexpr Message Page05{u"Page05", u"The server %1 cannot be reached."};
 // %1: seconds.
 inline constexpr Message Page06{u"Page06", u"No answer from the server within %1 seconds."};
-inline constexpr Message Page07{u"Page07", u"The lists were out of date and have been fetched "
+inline constexpr Message Page07{u"Page07", u"The lists were out of date again after they were fetched "
                                            u"anew; nothing was paged. Please run again."};
 // %1: the number of failed transmissions.
 inline constexpr Message Page08{u"Page08", u"The server reported %1 failed transmissions."};
@@ -124,8 +124,8 @@ inline constexpr Message Page12{u"Page12", u"The message is empty."};
 // %1: the message's length.
 inline constexpr Message Page13{
     u"Page13", u"The message has %1 characters, more than 256: shorten it or use --truncate."};
-inline constexpr Message Page14{
-    u"Page14", u"The message was changed: characters a page cannot carry were left out."};
+// %1: the message as it is sent.
+inline constexpr Message Page14{u"Page14", u"The message was changed to what a page can carry: %1"};
 inline constexpr Message Page15{u"Page15", u"The sender's name has more than 12 characters."};
 inline constexpr Message Page16{u"Page16", u"The page was sent."};
 // In the window's status panel.
@@ -136,6 +136,19 @@ inline constexpr Message Page19{
     u"Page19", u"The stored recipients list is empty: fetch it with --update-lists."};
 inline constexpr Message Page20{u"Page20",
                                 u"The stored groups list is empty: fetch it with --update-lists."};
+// %1: the sender as it is sent.
+inline constexpr Message Page21{u"Page21", u"The sender was changed to what a page can carry: %1"};
+// %1: the number of characters cut.
+inline constexpr Message Page22{
+    u"Page22", u"%1 characters were cut from the end of the message (--truncate)."};
+// %1: the data directory, %2: seconds.
+inline constexpr Message Page23{
+    u"Page23", u"Other calls kept the directory %1 busy for %2 seconds; nothing was sent."};
+// %1: the stored client ID, %2: its server.
+inline constexpr Message Page24{
+    u"Page24", u"This data directory is registered already (%1 with %2); nothing was changed."};
+inline constexpr Message Page25{u"Page25",
+                                u"Registered as %1 with the server %2; the lists were fetched."};
 
 // The product title: window titles and every message box's title.
 inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"};
@@ -147,6 +160,7 @@ inline constexpr std::array All{
     Msg23,  Msg24,  Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,
     Msg34,  Msg35,  Msg36,  Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,
     Msg62,  Page01, Page02, Page03, Page04, Page05, Page06, Page07, Page08, Page09, Page10,
-    Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18, Page19, Page20};
+    Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18, Page19, Page20,
+    Page21, Page22, Page23, Page24, Page25};
 
 } // namespace Messages
