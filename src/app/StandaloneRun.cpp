@@ -98,7 +98,8 @@ private:
         m_job = new ScriptJob(m_session, m_request, ScriptJob::Host::Standalone, this);
         connect(m_job, &ScriptJob::finished, this, [this](const ScriptResult &result) {
             m_result = result;
-            close();
+            // Not inside the answer's handler, which may still close its connection.
+            QTimer::singleShot(0, this, &Course::close);
         });
         m_job->start();
     }
