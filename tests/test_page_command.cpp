@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -111,22 +112,49 @@ class TestPageCommand : public QObject {
         store.setListVersion(u"010"_s);
     }
 
-    Outcome page(const QStringList &arguments, const QByteArray &input = {})
+    static void start(QProcess &process, const QStringList &arguments)
+    {
+        process.setProgram(QStringLiteral(QUORVEL_PAGE_BINARY));
+        process.setArguments(arguments);
+        process.start();
+    }
+
+    // Runs the command in the fixture's directory while the simulator and the proxy answer.
+    Outcome page(const QStringList &arguments, const QByteArray &input = {},
+                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
-        process.setProgram(QStringLiteral(QUORVEL_PAGE_BINARY));
-        process.setArguments(QStringList{u"--data-dir"_s, m_dir->path()} + arguments);
+        process.setProcessEnvironment(environment);
         QSignalSpy finished(&process, &QProcess::finished);
-        process.start();
+        start(process, QStringList{u"--data-dir"_s, m_dir->path()} + arguments);
         if (!process.waitForStarted())
             return {};
         process.write(input);
         process.closeWriteChannel();
-        // The simulator and the proxy answer while the command runs.
         if (!finished.wait(60000))
             process.kill();
-        return {process.exitCode(), process.readAllStandardOutput(),
-                process.readAllStandardError()};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    // `count` calls started at once; each one's outcome.
+    QList<Outcome> pagesAtOnce(int count)
+    {
+        std::vector<std::unique_ptr<QProcess>> calls;
+        for (int i = 0; i < count; ++i) {
+            calls.push_back(std::make_unique<QProcess>());
+            start(*calls.back(), {u"--data-dir"_s, m_dir->path(), u"-q"_s, u"-t"_s, u"Ann Baker"_s,
+                                  u"Alert %1"_s.arg(i)});
+        }
+        QList<Outcome> outcomes;
+        for (const std::unique_ptr<QProcess> &call : calls) {
+            // The simulator and the proxy answer in this event loop meanwhile.
+            if (!QTest::qWaitFor([&call] { return call->state() == QProcess::NotRunning; }, 60000))
+                call->kill();
+            outcomes.append(
+                {call->exitCode(), call->readAllStandardOutput(), call->readAllStandardError()});
+        }
+        return outcomes;
     }
 
 private Q_SLOTS:
@@ -227,13 +255,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QByteArray>("said");
         QTest::newRow("line breaks and letters")
-            << QStringList{u"-t"_s, u"Ann Baker"_s} << QByteArray("St\xc3\xb6rung:\ndb1\r\n5 \xe2\x82\xac\n")
+            << QStringList{u"-t"_s, u"Ann Baker"_s}
+            << QByteArray("St\xc3\xb6rung:\ndb1\r\n5 \xe2\x82\xac\n")
             << QByteArray("From DESK01:\r\nStoerung: db1 5 EUR\xff")
             << QByteArray("changed to what a page can carry: Stoerung: db1 5 EUR\n");
-        QTest::newRow("sender")
-            << QStringList{u"-a"_s, u"-f"_s, u"M\u00f6nitor"_s, u"Hi"_s} << QByteArray()
-            << QByteArray("From Moenitor:\r\nHi\xff")
-            << QByteArray("sender was changed to what a page can carry: Moenitor\n");
+        QTest::newRow("sender") << QStringList{u"-a"_s, u"-f"_s, u"M\u00f6nitor"_s, u"Hi"_s}
+                                << QByteArray() << QByteArray("From Moenitor:\r\nHi\xff")
+                                << QByteArray(
+                                       "sender was changed to what a page can carry: Moenitor\n");
         QTest::newRow("truncated")
             << QStringList{u"-a"_s, u"--truncate"_s, QString(300, u'x')} << QByteArray()
             << QByteArray(QByteArray(256, 'x') + '\xff') << QByteArray("44 characters were cut");
@@ -393,9 +422,9 @@ private Q_SLOTS:
         QTest::newRow("a 2, sent again") << '2' << QString() << 0 << QByteArray() << resent;
         QTest::newRow("out of date again")
             << '1' << u"again"_s << 4 << QByteArray("out of date again") << resent;
-        QTest::newRow("name gone") << '1' << u"gone"_s << 4
-                                   << QByteArray("No stored recipient is named \"Ann Baker\"")
-                                   << QList<char>{'R', 'P', 'C', 'A', 'P', 'C', 'O'};
+        QTest::newRow("name gone")
+            << '1' << u"gone"_s << 4 << QByteArray("No stored recipient is named \"Ann Baker\"")
+            << QList<char>{'R', 'P', 'C', 'A', 'P', 'C', 'O'};
     }
     void listsOutOfDate()
     {
@@ -436,6 +465,91 @@ private Q_SLOTS:
         const Outcome failed = page({u"-t"_s, u"Ann Baker"_s, u"-t"_s, u"Ben Carter"_s, u"x"_s});
         QCOMPARE(failed.status, 5);
         QVERIFY2(failed.err.contains("reported 2 failed"), failed.err.constData());
+    }
+
+    // A storm of alerts: calls in one directory take turns, and every page arrives once.
+    void callsAtOnceAllPage()
+    {
+        seed();
+        QCOMPARE(page({u"--update-lists"_s}).status, 0);
+        for (const Outcome &outcome : pagesAtOnce(10))
+            QVERIFY2(outcome.status == 0, outcome.err.constData());
+        QCOMPARE(m_proxy->types().count('A'), 10);
+        QStringList texts;
+        for (const QByteArray &bytes : std::as_const(m_proxy->sent))
+            if (bytes.size() > FrameFormat::TypeOffset && bytes[FrameFormat::TypeOffset] == 'A')
+                texts.append(QString::fromLatin1(bytes.sliced(bytes.indexOf("Alert "), 8)));
+        texts.sort();
+        QCOMPARE(texts.removeDuplicates(), 0);
+    }
+
+    // A monitoring host sets up its directory without a window.
+    void registerWithoutWindow_data()
+    {
+        QTest::addColumn<char>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("accepted") << '1' << 0 << QByteArray("Registered as MON01");
+        QTest::newRow("ID taken") << '0' << 2 << QByteArray("has been used");
+        QTest::newRow("server full") << '2' << 2 << QByteArray("maximum number");
+    }
+    void registerWithoutWindow()
+    {
+        QFETCH(char, answer);
+        QFETCH(int, status);
+        QFETCH(QByteArray, said);
+        if (answer != '1')
+            m_server->setNextAnswer('R',
+                                    ServerFrameBuilder::registrationResult(u"MON01"_s, answer));
+        const QStringList registering{u"--register"_s, u"--server"_s,
+                                      u"127.0.0.1:%1"_s.arg(m_proxy->port()), u"--client-id"_s,
+                                      u"MON01"_s};
+        const Outcome done = page(registering);
+        QCOMPARE(done.status, status);
+        const QByteArray told = done.out + done.err;
+        QVERIFY2(told.contains(said), told.constData());
+        ClientStore store(m_dir->path());
+        store.open();
+        QCOMPARE(store.readRegistration().has_value(), status == 0);
+        if (status != 0) {
+            QCOMPARE(m_proxy->types(), QList<char>{'R'});
+            return;
+        }
+        QCOMPARE(m_proxy->frameOf('R')[22], '1');
+        QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C', 'O'}));
+        QCOMPARE(store.recipientSerial(u"Ann Baker"_s), u"0012"_s);
+        // Registered once: a second call changes nothing and sends nothing.
+        m_proxy->sent.clear();
+        const Outcome again = page(registering);
+        QCOMPARE(again.status, 2);
+        QVERIFY2(again.err.contains("registered already (MON01 with 127.0.0.1:"),
+                 again.err.constData());
+        QVERIFY(m_proxy->sent.isEmpty());
+    }
+
+    // A stored list needs no server: with it down the list still prints.
+    void listWithServerDown()
+    {
+        seed();
+        QCOMPARE(page({u"--update-lists"_s}).status, 0);
+        m_proxy.reset();
+        m_server.reset();
+        const Outcome listed = page({u"--list"_s, u"recipients"_s});
+        QCOMPARE(listed.status, 0);
+        QVERIFY2(listed.out.contains("0012\tAnn Baker\n"), listed.err.constData());
+    }
+
+    void userDataWithoutHome()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"HOME"_s);
+        environment.remove(u"XDG_DATA_HOME"_s);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        start(process, {u"--user-data"_s, u"--list"_s, u"groups"_s});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(process.readAllStandardError().contains("--data-dir"), "names --data-dir");
     }
 
     void listsAndReport()

@@ -135,7 +135,9 @@ void DataDirectory::copyIn(const QString &name, const QString &source) const
 {
     const QString target = QDir(m_path).filePath(name);
     QFile file(source);
-    if (!file.copy(target))
+    // Another call preparing the same directory at the same moment may have
+    // put it there first; that copy is as good as ours.
+    if (!file.copy(target) && !QFileInfo::exists(target))
         throw DataDirectoryError(u"Cannot copy %1 into the data directory %2: %3."_s.arg(
             name, m_path, file.errorString()));
     // The copy keeps the installed file's mode, which may be read-only; the

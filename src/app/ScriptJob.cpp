@@ -131,8 +131,7 @@ bool ScriptJob::prepareTexts()
         m_result.warnings.append(m_session.langText(Messages::Page14).arg(message));
     if (message.size() > MessageText::MaxLength) {
         if (!m_request.truncate) {
-            fail(ScriptResult::BadInput,
-                 m_session.langText(Messages::Page13).arg(message.size()));
+            fail(ScriptResult::BadInput, m_session.langText(Messages::Page13).arg(message.size()));
             return false;
         }
         m_result.warnings.append(
@@ -209,6 +208,7 @@ void ScriptJob::sendDraft()
         failNothingSent();
         return;
     }
+    m_pageOut = true;
     if (!m_exchangeOpen) {
         m_exchangeOpen = true;
         m_session.beginScriptExchange();
@@ -218,6 +218,8 @@ void ScriptJob::sendDraft()
 
 void ScriptJob::onPageAnswered(bool outOfDate)
 {
+    if (!m_pageOut)
+        return; // another request's answer
     if (!outOfDate) {
         armWait();
         return;
@@ -226,6 +228,7 @@ void ScriptJob::onPageAnswered(bool outOfDate)
         fail(ScriptResult::ListsOutOfDate, m_session.langText(Messages::Page07));
         return;
     }
+    m_pageOut = false;
     m_awaitingLists = true;
     // With "2" the session asks for the lists itself, right after this signal.
     m_listRequestStarted = false;
@@ -247,7 +250,7 @@ void ScriptJob::fetchOutOfDateLists()
 
 void ScriptJob::onTransmission(int failed)
 {
-    if (m_awaitingLists)
+    if (!m_pageOut)
         return;
     if (failed != 0) {
         fail(ScriptResult::TransmissionsFailed, m_session.langText(Messages::Page08).arg(failed));
@@ -306,8 +309,9 @@ void ScriptJob::failNothingSent()
 
 void ScriptJob::startListUpdate()
 {
-    connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::finish);
     whenLinkIdle([this] {
+        // From now on the lists that come are the ones this job asked for.
+        connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::finish);
         if (!handedOver(FrameType::ListRequest, [this] { m_session.fetchLists(); })) {
             failNothingSent();
             return;
@@ -318,10 +322,10 @@ void ScriptJob::startListUpdate()
 
 void ScriptJob::startReport()
 {
-    connect(&m_session, &ClientSession::reportProgress, this, &ScriptJob::armWait);
-    connect(&m_session, &ClientSession::reportFinished, this,
-            [this](ReportEnd end) { onReportFinished(static_cast<int>(end)); });
     whenLinkIdle([this] {
+        connect(&m_session, &ClientSession::reportProgress, this, &ScriptJob::armWait);
+        connect(&m_session, &ClientSession::reportFinished, this,
+                [this](ReportEnd end) { onReportFinished(static_cast<int>(end)); });
         const QDateTime from(m_request.from, QTime(0, 0));
         const QDateTime to(m_request.to, QTime(23, 59, 59));
         if (!m_session.queryReport(from, to)) {
@@ -365,22 +369,8 @@ void ScriptJob::startRegister()
                       stored->serverIp + u':' + QString::number(stored->serverPort)));
         return;
     }
-    connect(&m_session, &ClientSession::registrationAccepted, this, &ScriptJob::armWait);
-    connect(&m_session, &ClientSession::registrationRefused, this, [this](char result) {
-        fail(ScriptResult::Unusable, m_session.langText(result == FrameType::RegistrationFull
-                                                            ? Messages::Msg08
-                                                            : Messages::Msg07));
-    });
-    connect(&m_session, &ClientSession::listsStored, this, [this] {
-        const ClientIdentity identity = m_session.identity();
-        m_result.output = (m_session.langText(Messages::Page25)
-                               .arg(identity.clientId,
-                                    identity.serverIp + u':' + identity.serverPort) +
-                           u'\n')
-                              .toUtf8();
-        finish();
-    });
     whenLinkIdle([this] {
+        watchRegistration();
         bool checked = false;
         const RegistrationFields fields{m_request.serverIp, m_request.serverPort,
                                         m_request.clientId};
@@ -399,6 +389,25 @@ void ScriptJob::startRegister()
             return;
         }
         armWait();
+    });
+}
+
+void ScriptJob::watchRegistration()
+{
+    connect(&m_session, &ClientSession::registrationAccepted, this, &ScriptJob::armWait);
+    connect(&m_session, &ClientSession::registrationRefused, this, [this](char result) {
+        fail(ScriptResult::Unusable,
+             m_session.langText(result == FrameType::RegistrationFull ? Messages::Msg08
+                                                                      : Messages::Msg07));
+    });
+    connect(&m_session, &ClientSession::listsStored, this, [this] {
+        const ClientIdentity identity = m_session.identity();
+        m_result.output =
+            (m_session.langText(Messages::Page25)
+                 .arg(identity.clientId, identity.serverIp + u':' + identity.serverPort) +
+             u'\n')
+                .toUtf8();
+        finish();
     });
 }
 

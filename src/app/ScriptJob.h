@@ -60,6 +60,7 @@ private:
     void onListsStored();
     void resend();
     void onReportFinished(int end);
+    void watchRegistration();
 
     // Runs `send` once no connection is open; the wait bounds how long.
     void whenLinkIdle(std::function<void()> send);
@@ -84,5 +85,7 @@ private:
     bool m_awaitingLists = false;
     bool m_resent = false;
     bool m_exchangeOpen = false;
+    // The job's own page is out: only then are a and s its answers.
+    bool m_pageOut = false;
     bool m_finished = false;
 };

@@ -1,0 +1,184 @@
+// The client with nobody watching: a box nobody has answered holds up
+// neither the start, nor the link, nor a script that pages through the
+// window; scripts and the operator take turns on the one connection.
+#include "RecordedServer.h"
+#include "RecordingMessenger.h"
+#include "SimulatedServer.h"
+#include "WorkingDirectory.h"
+#include "app/ClientSession.h"
+#include "app/Clock.h"
+#include "lang/LangFile.h"
+#include "store/ClientStore.h"
+#include "ui/MessageBoxMessenger.h"
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ClientId = u"DESK01"_s;
+
+struct Outcome {
+    int status = -1;
+    QByteArray err;
+};
+
+// quorvel-page calls started at once in `directory`, each with its arguments;
+// this event loop (the window, the simulator) runs while they do.
+QList<Outcome> pagesAtOnce(const QString &directory, const QList<QStringList> &calls)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList &arguments : calls) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(QUORVEL_PAGE_BINARY),
+                                QStringList{u"--data-dir"_s, directory, u"-q"_s} + arguments);
+    }
+    QList<Outcome> outcomes;
+    for (const std::unique_ptr<QProcess> &process : processes) {
+        if (!QTest::qWaitFor([&process] { return process->state() == QProcess::NotRunning; },
+                             60000))
+            process->kill();
+        outcomes.append({process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+                         process->readAllStandardError()});
+    }
+    return outcomes;
+}
+
+QStringList pageTexts(const QList<ClientFrame> &frames)
+{
+    QStringList texts;
+    for (const ClientFrame &frame : frames)
+        if (frame.type == 'A')
+            texts.append(frame.pageText);
+    return texts;
+}
+
+} // namespace
+
+class TestUnattended : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkingDirectory> m_dir;
+    std::unique_ptr<SimulatedServer> m_server;
+    std::unique_ptr<QSignalSpy> m_frames;
+
+    QList<ClientFrame> frames() const { return RecordedServer::received(*m_frames); }
+    int framesOf(char type) const
+    {
+        const QList<ClientFrame> all = frames();
+        return static_cast<int>(std::count_if(
+            all.begin(), all.end(), [type](const auto &frame) { return frame.type == type; }));
+    }
+    void seed()
+    {
+        ClientStore store(m_dir->path());
+        store.open();
+        store.replaceRegistration({ClientId, u"127.0.0.1"_s, m_server->serverPort()});
+        store.setListVersion(u"010"_s);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<WorkingDirectory>();
+        QVERIFY(RecordedServer::start(m_server, m_frames));
+        DataSet data = DataSet::demo();
+        data.failing.clear();
+        m_server->setDataSet(data);
+    }
+    void cleanup()
+    {
+        RecordedServer::stop(m_server, m_frames);
+        m_dir.reset();
+    }
+
+    // A language file that cannot be used says so in a box; the client signs
+    // on and fetches its lists all the same, with nobody to press OK.
+    void startIsNotHeldByItsBox()
+    {
+        seed();
+        const QByteArray fifo = QFile::encodeName(m_dir->filePath(LangFile::FileName));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        QProcess client;
+        client.setWorkingDirectory(m_dir->path());
+        client.start(QStringLiteral(QUORVEL_CLIENT_BINARY), {});
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf('C') == 1, 30000);
+        QCOMPARE(frames().first().type, 'R');
+        client.kill();
+        client.waitForFinished();
+    }
+
+    // The start's "Register Success!" stays in front of the operator while
+    // the lists come and a script's page gets its real outcome.
+    void pageThroughAWindowWhoseBoxIsOpen()
+    {
+        seed();
+        QWidget window;
+        window.show();
+        MessageBoxMessenger messenger;
+        messenger.showOver(&window);
+        SystemClock clock;
+        ClientSession session(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(session.start(m_dir->path()));
+        QSignalSpy stored(&session, &ClientSession::listsStored);
+        session.signOn();
+        QVERIFY(stored.wait());
+        QVERIFY(messenger.currentBox() && messenger.currentBox()->isVisible());
+        QCOMPARE(messenger.currentBox()->text(), u"Register Success!"_s);
+
+        const QList<Outcome> outcomes =
+            pagesAtOnce(m_dir->path(), {{u"-t"_s, u"Ann Baker"_s, u"Hi"_s}});
+        QVERIFY2(outcomes.first().status == 0, outcomes.first().err.constData());
+        QCOMPARE(framesOf('A'), 1);
+        QVERIFY(messenger.currentBox() && messenger.currentBox()->isVisible());
+    }
+
+    // Several scripts at once and the operator's Send in the middle of one
+    // of them: each gets its own answer, and every page arrives once.
+    void scriptsAndOperatorTakeTurns()
+    {
+        seed();
+        RecordingMessenger messenger;
+        SystemClock clock;
+        ClientSession session(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(session.start(m_dir->path()));
+        QSignalSpy stored(&session, &ClientSession::listsStored);
+        session.signOn();
+        QVERIFY(stored.wait());
+        QSignalSpy reported(&session, &ClientSession::transmissionReported);
+        bool operatorSent = false;
+        connect(
+            m_server.get(), &SimulatedServer::frameReceived, this, [&](const ClientFrame &frame) {
+                if (frame.type != 'A' || std::exchange(operatorSent, true))
+                    return;
+                // A script's answer is due on the open connection now.
+                QCOMPARE(
+                    session.sendPage({{{u"Ben Carter"_s}}, false, u"Desk"_s, u"Typed"_s, ClientId}),
+                    PageSender::Outcome::Sent);
+            });
+        QList<QStringList> calls;
+        for (int i = 0; i < 5; ++i)
+            calls.append({u"-t"_s, u"Ann Baker"_s, u"Alert %1"_s.arg(i)});
+        for (const Outcome &outcome : pagesAtOnce(m_dir->path(), calls))
+            QVERIFY2(outcome.status == 0, outcome.err.constData());
+        QTRY_COMPARE(reported.size(), 6);
+        const QStringList texts = pageTexts(frames());
+        QCOMPARE(texts.size(), 6);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(texts.filter(u"Alert %1"_s.arg(i)).size(), 1);
+        QCOMPARE(texts.filter(u"Typed"_s).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestUnattended)
+#include "test_unattended.moc"
