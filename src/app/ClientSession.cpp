@@ -537,9 +537,6 @@ void ClientSession::onNotice(const ServerFrame &frame)
 
 void ClientSession::onLists(const ServerFrame &frame)
 {
-    // Lists the follow-up brought are the server's update, as after a notice "2".
-    if (m_link->requestType() == FrameType::FollowUp)
-        m_state.ListUpdateMode = ListUpdateMode::Server;
     closeConnection();
     Q_EMIT compositionCleared(false);
     const Parser::ListsFrame lists = Parser::parseLists(frame.bytes);
