@@ -99,15 +99,23 @@ private Q_SLOTS:
         QCOMPARE(m_fix->reportRows(), 85);
     }
 
-    // A server that leaves the closing bytes off and keeps the connection open.
+    // A server that leaves the closing bytes, or only the end byte, off and
+    // keeps the connection open.
+    void answerWithoutClosingIsTakenAtOnce_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::newRow("no closing") << 3;
+        QTest::newRow("no end byte") << 1;
+    }
     void answerWithoutClosingIsTakenAtOnce()
     {
+        QFETCH(int, left);
         ClientSession &session = m_fix->start(true);
         QSignalSpy lists(&session, &ClientSession::listsChanged);
         m_fix->server->setNextAnswer(
-            'R', ServerFrameBuilder::registrationResult(ClientId, '1').chopped(3));
+            'R', ServerFrameBuilder::registrationResult(ClientId, '1').chopped(left));
         m_fix->server->setNextAnswer(
-            'P', ServerFrameBuilder::lists(ClientId, u"017"_s, {}, {}).chopped(3));
+            'P', ServerFrameBuilder::lists(ClientId, u"017"_s, {}, {}).chopped(left));
         session.signOn();
         QTRY_COMPARE(lists.size(), 1);
         QCOMPARE(m_fix->receivedTypes(), (QList<char>{'R', 'P', 'C'}));
