@@ -361,6 +361,50 @@ private Q_SLOTS:
         QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
     }
 
+    // Lists stored only after a lock elsewhere has gone ask for the canned
+    // texts only if no request went out meanwhile: C would drop its connection.
+    void listsStoredLateLeaveALaterRequestAlone()
+    {
+        ClientSession &session = m_fix->start(true);
+        const QString other = u"other-program"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
+            db.setDatabaseName(SessionInternals::store(session).filePath());
+            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+            QVERIFY(db.open());
+            QSqlQuery lock(db);
+            QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
+            QVERIFY(lock.exec(u"DELETE FROM canned"_s));
+        }
+        // The operator pages once the lists have come and been refused; the
+        // lock goes when the page has reached the server.
+        connect(
+            &session, &ClientSession::compositionCleared, this,
+            [this] { m_fix->send(GoldenFrames::A); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        connect(m_fix->server.get(), &SimulatedServer::frameReceived, this,
+                [&](const ClientFrame &frame) {
+                    if (frame.type == 'A')
+                        QSqlQuery(QSqlDatabase::database(other)).exec(u"COMMIT"_s);
+                });
+        QSignalSpy reported(&session, &ClientSession::transmissionReported);
+        m_fix->server->setNextAnswer(
+            'P', ServerFrameBuilder::lists(ClientId, u"020"_s, {{u"0003"_s, u"New"_s}}, {}));
+        m_fix->server->setNextAnswer('A', ServerFrameBuilder::transmissionResult(ClientId, 0));
+        m_fix->send(GoldenFrames::P);
+        QTRY_COMPARE(reported.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(SessionInternals::store(session).recipientNames(),
+                                  QStringList{u"New"_s}, 10000);
+        QSqlDatabase::removeDatabase(other);
+        // The sentinel: a request answered after the lists were stored.
+        m_fix->server->setNextAnswer('R', ServerFrameBuilder::registrationResult(ClientId, '0'));
+        m_fix->send(GoldenFrames::R);
+        QTRY_COMPARE(m_fix->messenger.lastText(),
+                     u"The Client ID has been used. Please use another Client ID!"_s);
+        QCOMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'A', 'R'}));
+        QCOMPARE(SessionInternals::store(session).listVersion(), u"010"_s);
+    }
+
     void listsAreStoredAsOneSet()
     {
         ClientSession &session = m_fix->start(true);
