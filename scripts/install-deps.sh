@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libfontconfig-dev libicu-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth x11-utils
   dpkg-dev desktop-file-utils appstream groff-base
   debhelper lintian
   clang libclang-rt-14-dev

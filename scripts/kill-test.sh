@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Kills the client's session with SIGKILL while it stores a 50 000-row
 # report and while it stores new lists, and checks that Client.mdb is whole
-# afterwards: the old report or the whole new one, the old version, lists and
-# canned texts or the whole new set, never a mix. The kills are aimed: the
+# afterwards: the old report or the whole new one; the old version with the
+# old canned texts and either the old or the new recipients and groups (they
+# are stored when they come, the canned texts and the version after them),
+# or the whole new set; never a new version without its set, nor new
+# recipients with old groups. The kills are aimed: the
 # session driver says when the answer's first frame has arrived, and the kill
 # falls at a random moment between that and the moment an uninterrupted run
 # has the answer stored. KILL_TEST_RUNS kills of each kind (50 by default).
@@ -64,6 +67,7 @@ old_lists='010 1 1 1'
 # in milliseconds (at least 1), and the new list set.
 span=
 new_lists=
+stored_lists=
 timed_run() {
   local dir="$work/timing-$1" first stored
   prepare "$dir"
@@ -75,12 +79,15 @@ timed_run() {
   if [ "$1" = lists ]; then
     new_lists=$(list_set "$dir")
     [ "$new_lists" != "$old_lists" ] || { echo "kill test: the lists did not change"; exit 1; }
+    # The new recipients and groups with the old version and canned text.
+    read -r _ recipients groups _ <<< "$new_lists"
+    stored_lists="${old_lists%% *} $recipients $groups ${old_lists##* }"
   elif [ "$(q "$dir" 'SELECT count(*) FROM report;')" != "$rows" ]; then
     echo "kill test: an uninterrupted report run is wrong"; exit 1
   fi
 }
 
-# Prints "old" or "new" for a whole state, or what is wrong and fails.
+# Prints which whole state the directory holds, or what is wrong and fails.
 check() { # dir what
   local dir=$1 what=$2 integrity
   integrity=$(q "$dir" 'PRAGMA integrity_check;')
@@ -89,8 +96,8 @@ check() { # dir what
     local count old
     count=$(q "$dir" 'SELECT count(*) FROM report;')
     old=$(q "$dir" "SELECT count(*) FROM report WHERE recipient='Old';")
-    if [ "$count" = 3 ] && [ "$old" = 3 ]; then echo old; return 0; fi
-    if [ "$count" = "$rows" ] && [ "$old" = 0 ]; then echo new; return 0; fi
+    if [ "$count" = 3 ] && [ "$old" = 3 ]; then echo "old set"; return 0; fi
+    if [ "$count" = "$rows" ] && [ "$old" = 0 ]; then echo "new set"; return 0; fi
     echo "mixed report: $count rows, $old old"; return 1
   else
     local set olds
@@ -98,9 +105,10 @@ check() { # dir what
     olds=$(q "$dir" "SELECT (SELECT count(*) FROM recipients WHERE Recipient='Old recipient')
                      + (SELECT count(*) FROM group_list WHERE GroupName='Old group')
                      + (SELECT count(*) FROM canned WHERE content='Old canned');")
-    if [ "$set" = "$old_lists" ] && [ "$olds" = 3 ]; then echo old; return 0; fi
-    if [ "$set" = "$new_lists" ] && [ "$olds" = 0 ]; then echo new; return 0; fi
-    echo "mixed lists: version and counts '$set' (old set '$old_lists', new '$new_lists'), $olds old entries"
+    if [ "$set" = "$old_lists" ] && [ "$olds" = 3 ]; then echo "old set"; return 0; fi
+    if [ "$set" = "$stored_lists" ] && [ "$olds" = 1 ]; then echo "new lists, old version and canned texts"; return 0; fi
+    if [ "$set" = "$new_lists" ] && [ "$olds" = 0 ]; then echo "new set"; return 0; fi
+    echo "mixed lists: version and counts '$set' (old set '$old_lists', lists stored '$stored_lists', new '$new_lists'), $olds old entries"
     return 1
   fi
 }
@@ -143,7 +151,7 @@ for what in report lists; do
     exec 3<&-
     case "$after" in *stored*) landed="after the answer was stored" ;; *) landed="before the answer was stored"; inside=$((inside + 1)) ;; esac
     if result=$(check "$dir" "$what"); then
-      echo "  killed ${delay_us} us after the first frame, $landed: $result set"
+      echo "  killed ${delay_us} us after the first frame, $landed: $result"
     else
       echo "  killed ${delay_us} us after the first frame, $landed: FAILED: $result"; failed=1
     fi

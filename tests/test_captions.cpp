@@ -295,8 +295,7 @@ private Q_SLOTS:
                            captionKeys(windows.AboutBox().inventory(), u"AboutBox"_s) +
                            captionKeys(windows.fmRegSer().inventory(), u"fmRegSer"_s);
         QVERIFY(keys.contains(u"Form1_DBGrid3Column4"_s));
-        // The counter shows a count, which the shipped file leaves to the memo.
-        QVERIFY(keys.removeOne(u"Form1_lblLength"_s));
+        QVERIFY(keys.contains(u"Form1_lblLength"_s));
 
         const LangFile file(shipped);
         const QString absent = u"\u0001absent"_s;
@@ -307,6 +306,8 @@ private Q_SLOTS:
                     missing.append(key);
             }
             QVERIFY2(missing.isEmpty(), qPrintable(language + u": "_s + missing.join(u", "_s)));
+            // The counter's text before the memo changes, as designed.
+            QCOMPARE(file.ReadLangValue(language, u"Form1_lblLength"_s, {}), u"00"_s);
         }
     }
 };

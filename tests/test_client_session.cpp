@@ -25,6 +25,8 @@ const QString ClientId = u"DESK01"_s;
 
 } // namespace
 
+Q_DECLARE_METATYPE(ListUpdateMode)
+
 class TestClientSession : public QObject {
     Q_OBJECT
 
@@ -106,29 +108,41 @@ private Q_SLOTS:
         QVERIFY(loaded.isEmpty());
     }
 
+    // A notice "2" asks for the lists as the server's update; lists that
+    // answer the follow-up themselves leave the update's mode as it was.
     void answersToTheFollowUpAreHandled_data()
     {
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<ListUpdateMode>("modeBefore");
         QTest::addColumn<QList<char>>("sent");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // empty: none
+        const QByteArray notice = ServerFrameBuilder::listVersionNotice(ClientId, '2');
+        const QByteArray lists =
+            ServerFrameBuilder::lists(ClientId, u"017"_s, {{u"0042"_s, u"Zoe"_s}}, {});
         const QString selectAgain = u"Version update. Please select again!"_s;
         // clang-format off
-        QTest::newRow("a 2: fetch the lists") << ServerFrameBuilder::listVersionNotice(ClientId, '2')                 << QList<char>{'S', 'P', 'C'} << selectAgain;
-        QTest::newRow("the lists themselves") << ServerFrameBuilder::lists(ClientId, u"017"_s, {{u"0042"_s, u"Zoe"_s}}, {}) << QList<char>{'S', 'C'}      << selectAgain;
+        QTest::newRow("a 2: fetch the lists")        << notice << ListUpdateMode::Nobody     << QList<char>{'S', 'P', 'C'} << selectAgain;
+        QTest::newRow("lists, after the sign-on")    << lists  << ListUpdateMode::Nobody     << QList<char>{'S', 'C'}      << QString();
+        QTest::newRow("lists, after Version Update") << lists  << ListUpdateMode::Operator << QList<char>{'S', 'C'}      << u"Version update Success!"_s;
+        QTest::newRow("lists, after a notice 2")     << lists  << ListUpdateMode::Server   << QList<char>{'S', 'C'}      << selectAgain;
         // clang-format on
     }
     void answersToTheFollowUpAreHandled()
     {
         QFETCH(QByteArray, answer);
+        QFETCH(ListUpdateMode, modeBefore);
         QFETCH(QList<char>, sent);
         QFETCH(QString, message);
         ClientSession &session = m_fix->start(true);
+        SessionInternals::state(session).ListUpdateMode = modeBefore;
         QSignalSpy lists(&session, &ClientSession::listsChanged);
         m_fix->server->setNextAnswer('S', answer);
         session.SendFollowUpFrame(u"Item1"_s);
+        // The message, if any, is shown in the same turn as the lists are announced.
         QTRY_COMPARE(lists.size(), 1);
         QCOMPARE(m_fix->receivedTypes(), sent);
         QCOMPARE(m_fix->messenger.lastText(), message);
+        QCOMPARE(m_fix->messenger.messages.size(), message.isEmpty() ? 0 : 1);
         QCOMPARE(SessionInternals::store(session).listVersion(), u"017"_s);
     }
 

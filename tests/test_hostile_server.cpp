@@ -99,15 +99,23 @@ private Q_SLOTS:
         QCOMPARE(m_fix->reportRows(), 85);
     }
 
-    // A server that leaves the closing bytes off and keeps the connection open.
+    // A server that leaves the closing bytes, or only the end byte, off and
+    // keeps the connection open.
+    void answerWithoutClosingIsTakenAtOnce_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::newRow("no closing") << 3;
+        QTest::newRow("no end byte") << 1;
+    }
     void answerWithoutClosingIsTakenAtOnce()
     {
+        QFETCH(int, left);
         ClientSession &session = m_fix->start(true);
         QSignalSpy lists(&session, &ClientSession::listsChanged);
         m_fix->server->setNextAnswer(
-            'R', ServerFrameBuilder::registrationResult(ClientId, '1').chopped(3));
+            'R', ServerFrameBuilder::registrationResult(ClientId, '1').chopped(left));
         m_fix->server->setNextAnswer(
-            'P', ServerFrameBuilder::lists(ClientId, u"017"_s, {}, {}).chopped(3));
+            'P', ServerFrameBuilder::lists(ClientId, u"017"_s, {}, {}).chopped(left));
         session.signOn();
         QTRY_COMPARE(lists.size(), 1);
         QCOMPARE(m_fix->receivedTypes(), (QList<char>{'R', 'P', 'C'}));
@@ -271,23 +279,29 @@ private Q_SLOTS:
         QCOMPARE(m_fix->reportRows(), 80);
     }
 
-    // The version counts only with its whole set: without the canned texts
-    // the old version stays, so the next sign-on asks for the lists again.
+    // The lists go in at p and C asks with their version; the version itself
+    // is stored only with the canned texts, so without them the old version
+    // stays and the next sign-on asks for the lists again.
     void versionIsStoredWithTheWholeSet()
     {
         ClientSession &session = m_fix->start(true);
         ClientStore &store = SessionInternals::store(session);
-        store.replaceListSet({u"010"_s, {{u"0001"_s, u"Old"_s}}, std::nullopt, {u"Old text"_s}});
-        const QByteArray lists =
-            ServerFrameBuilder::lists(ClientId, u"020"_s, {{u"0003"_s, u"New"_s}}, {});
+        store.replaceRecipients({{u"0001"_s, u"Old"_s}});
+        store.replaceGroups({{u"0002"_s, u"Team"_s}});
+        store.replaceCanned({u"Old text"_s});
+        store.setListVersion(u"010"_s);
+        const QByteArray lists = ServerFrameBuilder::lists(
+            ClientId, u"020"_s, {{u"0003"_s, u"New"_s}}, QList<ListRecord>{{u"0009"_s, u"Crew"_s}});
         m_fix->server->setNextAnswer('P', lists);
         m_fix->server->setNextAnswer('C', QByteArray(), true);
         m_fix->send(GoldenFrames::P);
         QTRY_COMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'C'}));
+        QCOMPARE(m_fix->frames->last().first().value<ClientFrame>().listVersion, u"020"_s);
         QTRY_VERIFY(!SessionInternals::link(session)->isConnectionOpen());
+        QCOMPARE(store.recipientNames(), QStringList{u"New"_s});
+        QCOMPARE(store.groupNames(), QStringList{u"Crew"_s});
         QCOMPARE(store.listVersion(), u"010"_s);
         QCOMPARE(store.cannedTexts(), QStringList{u"Old text"_s});
-        QCOMPARE(store.recipientNames(), QStringList{u"Old"_s});
 
         QSignalSpy changed(&session, &ClientSession::listsChanged);
         m_fix->server->setNextAnswer('P', lists);
@@ -321,10 +335,10 @@ private Q_SLOTS:
         tick.setInterval(10);
         connect(&tick, &QTimer::timeout, this,
                 [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-        // The lock goes once the exchange has come and been refused.
+        // The lock goes once the lists have come and been refused.
         connect(m_fix->server.get(), &SimulatedServer::frameReceived, this,
                 [&](const ClientFrame &frame) {
-                    if (frame.type == 'C')
+                    if (frame.type == 'P')
                         QTimer::singleShot(300, this, [&] {
                             QSqlQuery(QSqlDatabase::database(other)).exec(u"COMMIT"_s);
                         });
@@ -338,18 +352,66 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 10000);
         tick.stop();
         QSqlDatabase::removeDatabase(other);
+        QCOMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'C'}));
+        QCOMPARE(m_fix->frames->last().first().value<ClientFrame>().listVersion, u"020"_s);
         QCOMPARE(SessionInternals::store(session).listVersion(), u"020"_s);
+        QCOMPARE(SessionInternals::store(session).recipientNames(), QStringList{u"New"_s});
         QCOMPARE(SessionInternals::store(session).cannedTexts(), QStringList{u"New text"_s});
         QVERIFY2(m_fix->messenger.messages.isEmpty(), qPrintable(m_fix->messenger.lastText()));
         QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+    }
+
+    // Lists stored only after a lock elsewhere has gone ask for the canned
+    // texts only if no request went out meanwhile: C would drop its connection.
+    void listsStoredLateLeaveALaterRequestAlone()
+    {
+        ClientSession &session = m_fix->start(true);
+        const QString other = u"other-program"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
+            db.setDatabaseName(SessionInternals::store(session).filePath());
+            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+            QVERIFY(db.open());
+            QSqlQuery lock(db);
+            QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
+            QVERIFY(lock.exec(u"DELETE FROM canned"_s));
+        }
+        // The operator pages once the lists have come and been refused; the
+        // lock goes when the page has reached the server.
+        connect(
+            &session, &ClientSession::compositionCleared, this,
+            [this] { m_fix->send(GoldenFrames::A); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        connect(m_fix->server.get(), &SimulatedServer::frameReceived, this,
+                [&](const ClientFrame &frame) {
+                    if (frame.type == 'A')
+                        QSqlQuery(QSqlDatabase::database(other)).exec(u"COMMIT"_s);
+                });
+        QSignalSpy reported(&session, &ClientSession::transmissionReported);
+        m_fix->server->setNextAnswer(
+            'P', ServerFrameBuilder::lists(ClientId, u"020"_s, {{u"0003"_s, u"New"_s}}, {}));
+        m_fix->server->setNextAnswer('A', ServerFrameBuilder::transmissionResult(ClientId, 0));
+        m_fix->send(GoldenFrames::P);
+        QTRY_COMPARE(reported.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(SessionInternals::store(session).recipientNames(),
+                                  QStringList{u"New"_s}, 10000);
+        QSqlDatabase::removeDatabase(other);
+        // The sentinel: a request answered after the lists were stored.
+        m_fix->server->setNextAnswer('R', ServerFrameBuilder::registrationResult(ClientId, '0'));
+        m_fix->send(GoldenFrames::R);
+        QTRY_COMPARE(m_fix->messenger.lastText(),
+                     u"The Client ID has been used. Please use another Client ID!"_s);
+        QCOMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'A', 'R'}));
+        QCOMPARE(SessionInternals::store(session).listVersion(), u"010"_s);
     }
 
     void listsAreStoredAsOneSet()
     {
         ClientSession &session = m_fix->start(true);
         ClientStore &store = SessionInternals::store(session);
-        store.replaceLists(u"010"_s, {{u"0001"_s, u"Old"_s}},
-                           QList<ListRecord>{{u"0002"_s, u"Team"_s}});
+        store.replaceRecipients({{u"0001"_s, u"Old"_s}});
+        store.replaceGroups({{u"0002"_s, u"Team"_s}});
+        store.setListVersion(u"010"_s);
         QSqlQuery trigger(QSqlDatabase::database(store.connectionName()));
         QVERIFY(trigger.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON group_list "
                              u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));

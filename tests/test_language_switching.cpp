@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -213,6 +214,20 @@ private Q_SLOTS:
         QVERIFY(again.Form1.FormCreate());
         QVERIFY(again.Form1.component<QAction>(u"mnuGerman"_s)->isChecked());
         QCOMPARE(again.Form1.component<QCheckBox>(u"chkGroupAll"_s)->width(), 45);
+    }
+
+    // The shipped counter text is the count before anything is typed; a
+    // switch while the memo holds text leaves the count.
+    void counterKeepsItsCountAcrossASwitch()
+    {
+        Client client;
+        auto *counter = client.widget<QLabel>(u"lblLength"_s);
+        client.choose(u"mnuDutch"_s);
+        QCOMPARE(counter->text(), u"00"_s);
+        client.widget<QPlainTextEdit>(u"memMsg"_s)->setPlainText(u"Hello"_s);
+        QCOMPARE(counter->text(), u"5"_s);
+        client.choose(u"mnuGerman"_s);
+        QCOMPARE(counter->text(), u"5"_s);
     }
 
     void toolkitTextsAndDatePickersFollowTheLanguage()

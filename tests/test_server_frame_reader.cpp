@@ -193,6 +193,27 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(reader.next()), failures);
         QCOMPARE(reader.heldBytes(), 0);
 
+        // A read that ends inside the closing: the end byte, or the whole
+        // closing, still due. The body comes at once, the rest of the
+        // closing goes with it.
+        for (const int due : {1, 2}) {
+            ServerFrameReader partial;
+            partial.append(notice.chopped(due));
+            QVERIFY(!partial.next());
+            QCOMPARE(bytesOf(partial.readEnded()), notice.chopped(3));
+            QVERIFY(!partial.readEnded());
+            partial.append(QByteArray(notice.last(due) + failures));
+            QCOMPARE(bytesOf(partial.next()), failures);
+            QCOMPARE(partial.heldBytes(), 0);
+        }
+        QCOMPARE(readAll({lists.chopped(1), parts[0].chopped(1), parts[2].chopped(1)}),
+                 (QList<QByteArray>{lists.chopped(3), parts[0].chopped(3), parts[2].chopped(3)}));
+        // Two bytes after a body that are not its checksum may be more of it:
+        // nothing is taken before they are known.
+        ServerFrameReader unknownTail;
+        unknownTail.append(QByteArray(notice.chopped(3) + "xy"));
+        QVERIFY(!unknownTail.readEnded());
+
         // Frames that all leave their closing off, each where a read ends.
         const QList<QByteArray> bodies{notice.chopped(3), lists.chopped(3), parts[0].chopped(3),
                                        parts[2].chopped(3), failures.chopped(3)};

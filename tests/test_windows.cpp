@@ -290,9 +290,10 @@ private Q_SLOTS:
     void applicationGoesByItsNameAndIcon()
     {
         ApplicationIdentity::apply();
-        QCOMPARE(QGuiApplication::applicationDisplayName(), u"Quorvel Client"_s);
-        // Paths keep the program's own name.
+        // Paths and the windows' class keep the program's own name; the task
+        // bar finds the desktop entry by it.
         QCOMPARE(QCoreApplication::applicationName(), u"quorvel-client"_s);
+        QCOMPARE(QGuiApplication::desktopFileName(), u"example.quorvel.client"_s);
         QCOMPARE(QCoreApplication::applicationVersion(), Version::Text.toString());
         // Each picture of the window icon is built into the program and has
         // the size it offers.

@@ -299,9 +299,10 @@ void ClientSession::clearStatusNotice()
     Q_EMIT statusCleared();
 }
 
-void ClientSession::buildRequest(char type)
+void ClientSession::buildRequest(char type, const std::optional<QString> &listVersion)
 {
-    StandardFrames::BuildRequest(m_state, m_state.CurrentClientID, m_store->listVersion(), type);
+    StandardFrames::BuildRequest(m_state, m_state.CurrentClientID,
+                                 listVersion ? *listVersion : m_store->listVersion(), type);
 }
 
 void ClientSession::SendRequest(char type)
@@ -358,6 +359,7 @@ void ClientSession::sendHeldFrame()
 void ClientSession::sendFrame()
 {
     const char type = m_state.SendBuffer[FrameFormat::TypeOffset];
+    ++m_requestsSent;
     m_link->SendFrame();
     // Without an address or a valid port the link sends nothing.
     if (m_link->requestType() == 0)
@@ -385,13 +387,13 @@ bool ClientSession::chainAllowed(char type)
     return false;
 }
 
-void ClientSession::sendChained(char type)
+void ClientSession::sendChained(char type, const std::optional<QString> &listVersion)
 {
     if (!chainAllowed(type)) {
         closeConnection();
         return;
     }
-    buildRequest(type);
+    buildRequest(type, listVersion);
     sendFrame();
 }
 
@@ -569,17 +571,26 @@ void ClientSession::onNotice(const ServerFrame &frame)
 
 void ClientSession::onLists(const ServerFrame &frame)
 {
-    // Lists the follow-up brought are the server's update, as after a notice "2".
-    if (m_link->requestType() == FrameType::FollowUp)
-        m_state.ListUpdateMode = ListUpdateMode::Server;
     closeConnection();
     Q_EMIT compositionCleared(false);
     const Parser::ListsFrame lists = Parser::parseLists(frame.bytes);
     if (lists.malformed)
         return;
-    // Stored with the canned texts that follow, as one set.
-    m_pendingLists = ListSet{lists.version, lists.recipients, lists.groups, {}};
-    sendChained(FrameType::CannedRequest);
+    // The lists go in now and C asks for the canned texts with the version
+    // they came with; that version is stored only with those texts, so it
+    // still means the whole set is there. Stored now, or later while another
+    // program holds the file locked: then C goes only if nothing else has
+    // been sent meanwhile, as it would drop that request's connection.
+    const std::uint64_t sentBefore = m_requestsSent;
+    m_storeRetry->run(
+        [this, lists, sentBefore] {
+            m_pendingVersion.reset();
+            m_store->replaceLists(lists.recipients, lists.groups);
+            m_pendingVersion = lists.version;
+            if (m_requestsSent == sentBefore)
+                sendChained(FrameType::CannedRequest, lists.version);
+        },
+        [this](const QString &text) { showError(text); });
 }
 
 void ClientSession::onCanned(const ServerFrame &frame)
@@ -588,24 +599,22 @@ void ClientSession::onCanned(const ServerFrame &frame)
     const Parser::CannedFrame canned = Parser::parseCanned(frame.bytes);
     if (canned.malformed)
         return;
-    std::optional<ListSet> set = std::exchange(m_pendingLists, std::nullopt);
-    if (set)
-        set->canned = canned.texts;
+    const std::optional<QString> version = std::exchange(m_pendingVersion, std::nullopt);
     // Stored now, or later while another program holds the file locked.
-    m_storeRetry->run([this, set, texts = canned.texts,
-                       mode = m_state.ListUpdateMode] { storeCanned(set, texts, mode); },
+    m_storeRetry->run([this, version, texts = canned.texts,
+                       mode = m_state.ListUpdateMode] { storeCanned(version, texts, mode); },
                       [this](const QString &text) { showError(text); });
 }
 
-void ClientSession::storeCanned(const std::optional<ListSet> &set, const QStringList &texts,
+void ClientSession::storeCanned(const std::optional<QString> &version, const QStringList &texts,
                                 ListUpdateMode mode)
 {
-    if (set)
-        m_store->replaceListSet(*set);
+    if (version)
+        m_store->completeListSet(texts, *version);
     else
         m_store->replaceCanned(texts);
-    if (set)
-        Q_EMIT listVersionChanged(versionLabel(set->version));
+    if (version)
+        Q_EMIT listVersionChanged(versionLabel(*version));
     Q_EMIT listsStored();
     Q_EMIT listsChanged();
     if (mode == ListUpdateMode::Operator)

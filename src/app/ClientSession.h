@@ -19,7 +19,6 @@
 #include "paging/PageSender.h"
 #include "registration/RegistrationRules.h"
 #include "report/ReportBrowser.h"
-#include "store/ListSet.h"
 #include "wire/ServerFrame.h"
 #include "wire/WireRecords.h"
 
@@ -302,18 +301,18 @@ private:
     void onNotice(const ServerFrame &frame);
     void onLists(const ServerFrame &frame);
     void onCanned(const ServerFrame &frame);
-    void storeCanned(const std::optional<ListSet> &set, const QStringList &texts,
+    void storeCanned(const std::optional<QString> &version, const QStringList &texts,
                      ListUpdateMode mode);
     void onReport(const ServerFrame &frame);
     void onCloseGrant(const ServerFrame &frame);
     void onRegistration(const ServerFrame &frame);
     void onTransmissionResult(const ServerFrame &frame);
     void closeConnection();
-    // A standard request in SendBuffer, with the stored list version.
-    void buildRequest(char type);
+    // A standard request in SendBuffer, with the stored list version unless given.
+    void buildRequest(char type, const std::optional<QString> &listVersion = std::nullopt);
     // A request the client sends on its own in answer to the server; refused
     // (with a red status) once the server has driven too many of them.
-    void sendChained(char type);
+    void sendChained(char type, const std::optional<QString> &listVersion = std::nullopt);
     bool chainAllowed(char type);
     void showStatusFailure(const QString &text);
     void storeReportPart(std::uint8_t code, const QList<ReportFields> &records, bool last);
@@ -345,8 +344,10 @@ private:
     // Rows of the report answer so far, and whether it was cut at the limit.
     qsizetype m_reportRows = 0;
     bool m_reportCut = false;
-    // The lists of an exchange whose canned texts have not come yet.
-    std::optional<ListSet> m_pendingLists;
+    // The version of lists stored whose canned texts have not come yet.
+    std::optional<QString> m_pendingVersion;
+    // Requests sent so far, to tell whether another went out meanwhile.
+    std::uint64_t m_requestsSent = 0;
     // Frame O has been sent: only then does an o "1" close the window.
     bool m_closePending = false;
     // The type of the request whose connection is open; 0 when none.

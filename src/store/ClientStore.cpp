@@ -119,25 +119,21 @@ void ClientStore::replaceGroups(const QList<ListRecord> &records)
                 records);
 }
 
-void ClientStore::replaceLists(const QString &version, const QList<ListRecord> &recipients,
+void ClientStore::replaceLists(const QList<ListRecord> &recipients,
                                const std::optional<QList<ListRecord>> &groups)
 {
     Transaction transaction(m_connection.name());
-    setListVersion(version);
     replaceRecipients(recipients);
     if (groups)
         replaceGroups(*groups);
     transaction.commit();
 }
 
-void ClientStore::replaceListSet(const ListSet &set)
+void ClientStore::completeListSet(const QStringList &canned, const QString &version)
 {
     Transaction transaction(m_connection.name());
-    replaceRecipients(set.recipients);
-    if (set.groups)
-        replaceGroups(*set.groups);
-    replaceCanned(set.canned);
-    setListVersion(set.version);
+    replaceCanned(canned);
+    setListVersion(version);
     transaction.commit();
 }
 

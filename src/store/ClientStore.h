@@ -2,10 +2,10 @@
 
 #include "store/ClientIdRow.h"
 #include "store/DatabaseConnection.h"
-#include "store/ListSet.h"
 #include "store/QueryObject.h"
 #include "store/ReportRows.h"
 #include "store/Transaction.h"
+#include "wire/WireRecords.h"
 
 #include <QDateTime>
 #include <QList>
@@ -53,14 +53,14 @@ public:
     void replaceRecipients(const QList<ListRecord> &records);
     void replaceGroups(const QList<ListRecord> &records);
     void replaceCanned(const QStringList &texts);
-    // The version and the lists of one answer, as one set: a failure or a
-    // kill in between leaves the old set whole. Groups only when given.
-    void replaceLists(const QString &version, const QList<ListRecord> &recipients,
+    // The recipients and groups of one answer together: a failure or a kill
+    // in between leaves both old. Groups only when given. The version stays.
+    void replaceLists(const QList<ListRecord> &recipients,
                       const std::optional<QList<ListRecord>> &groups);
-    // A whole exchange: lists, canned texts and, last, the version, in one
-    // transaction. A kill before its end leaves the old version, so the next
-    // sign-on asks for the lists again.
-    void replaceListSet(const ListSet &set);
+    // The canned texts that end an exchange and, last, the version its lists
+    // brought, in one transaction: a stored version means its whole set is
+    // there. Until then the old version stays, so the next sign-on asks again.
+    void completeListSet(const QStringList &canned, const QString &version);
 
     // The pick lists of the send panel.
     QStringList recipientNames();

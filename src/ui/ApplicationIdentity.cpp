@@ -1,7 +1,6 @@
 #include "ui/ApplicationIdentity.h"
 
 #include "base/Version.h"
-#include "lang/Messages.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,9 +11,11 @@ namespace ApplicationIdentity {
 
 void apply()
 {
-    // The name also names the per-user data directory (~/.local/share/quorvel-client).
+    // The name also names the per-user data directory (~/.local/share/quorvel-client)
+    // and is the windows' X11 class, by which the task bar finds the desktop
+    // entry and its name, "Quorvel Client". No display name: Qt would append
+    // it to every window title.
     QCoreApplication::setApplicationName(u"quorvel-client"_s);
-    QGuiApplication::setApplicationDisplayName(Messages::ProductTitle.defaultString());
     QCoreApplication::setApplicationVersion(Version::Text.toString());
     QGuiApplication::setDesktopFileName(u"example.quorvel.client"_s);
 }

@@ -3,12 +3,12 @@
 class QIcon;
 
 // The names the program goes by: "quorvel-client" for its paths (the
-// per-user data directory, the desktop entry), "Quorvel Client" wherever a
-// person reads it (the task bar, the title of a box that has none of its own);
-// and the icon its windows show.
+// per-user data directory, the desktop entry) and its windows' class, through
+// which the task bar shows the desktop entry's "Quorvel Client"; window
+// titles are the captions alone. And the icon its windows show.
 namespace ApplicationIdentity {
 
-// Sets the application's name, display name, version and desktop file name.
+// Sets the application's name, version and desktop file name.
 // Safe to call before the application object exists.
 void apply();
 

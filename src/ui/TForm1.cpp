@@ -459,6 +459,10 @@ void TForm1::checkLanguage(const QString &language)
 void TForm1::applyCaptions(const QString &language)
 {
     ApplyCaptions(inventory(), objectName(), m_session, language);
+    // The counter's caption stands only until something is typed: a memo
+    // that holds text keeps its count.
+    if (!m_acceptedMessage.isEmpty())
+        m_send.lblLength->setCaption(QString::number(m_acceptedMessage.size()));
     Mnemonics::applyToMenuBar(*menuBar());
     nameControls();
     speakLanguage(language);

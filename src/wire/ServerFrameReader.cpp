@@ -196,6 +196,26 @@ std::optional<BodyEnd> bodyEndingAt(QByteArrayView bytes)
     return std::nullopt;
 }
 
+// A reading whose body ends where the bytes do, or whose closing has begun
+// there: the checksum's first byte or both, the end byte still to come.
+std::optional<BodyEnd> bodyEndingAtReadEnd(QByteArrayView bytes)
+{
+    const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes);
+    if (!candidates)
+        return std::nullopt;
+    for (const BodyEnd &body : *candidates) {
+        const qsizetype closingHeld = bytes.size() - body.end;
+        if (closingHeld < 0 || closingHeld >= FrameFormat::TrailerSize)
+            continue;
+        const std::uint16_t sum = FrameFormat::checksum(bytes.first(body.end));
+        const std::array<char, 2> checksum{static_cast<char>(sum >> 8),
+                                           static_cast<char>(sum & 0xFF)};
+        if (bytes.sliced(body.end) == QByteArrayView(checksum.data(), closingHeld))
+            return body;
+    }
+    return std::nullopt;
+}
+
 ServerFrame frameOf(QByteArray bytes, BodyEnd body)
 {
     const char type =
@@ -253,18 +273,19 @@ std::optional<ServerFrame> ServerFrameReader::readEnded()
         // A complete body after the given one, and still no closing for that:
         // the server leaves them off.
         const QByteArrayView after = QByteArrayView(m_held).sliced(m_given);
-        if (!bodyEndsAt(after))
+        if (!bodyEndingAtReadEnd(after))
             return std::nullopt;
         m_held.remove(0, m_given);
         m_given = 0;
     }
     if (m_held.isEmpty() || frameLength(m_held))
         return std::nullopt;
-    const std::optional<BodyEnd> body = bodyEndingAt(m_held);
+    const std::optional<BodyEnd> body = bodyEndingAtReadEnd(m_held);
     if (!body)
         return std::nullopt;
+    // The body alone; the part of its closing held goes with what follows.
     m_given = m_held.size();
-    return frameOf(m_held, *body);
+    return frameOf(m_held.first(body->end), *body);
 }
 
 std::optional<ServerFrame> ServerFrameReader::next()

@@ -15,8 +15,9 @@
 // (checksum, high byte first, and 0x02). Bytes between a body and its
 // closing are taken as part of that frame, found by the checksum, so they
 // never become the head of the next frame. A server may also leave the
-// closing off and wait: a read that ends where a body is complete gives the
-// body then (readEnded), and closing bytes that follow it later are dropped.
+// closing, or its end byte, off and wait: a read that ends where a body is
+// complete, or inside its closing, gives the body then (readEnded), and
+// closing bytes that follow it later are dropped.
 // Each frame comes with its type, where its body ends and, for a report
 // part, which of its two layouts the cut took. Pure: no socket, no clock.
 class ServerFrameReader final {
@@ -32,8 +33,9 @@ public:
     // The next complete frame, closing bytes included, or nothing while more
     // bytes are needed.
     std::optional<ServerFrame> next();
-    // No more bytes wait for now: held bytes that are exactly a complete body
-    // make a frame without its closing bytes, which may still come.
+    // No more bytes wait for now: held bytes that are a complete body, alone
+    // or with the start of its closing (its checksum, without the end byte),
+    // make a frame of that body; the rest of its closing may still come.
     std::optional<ServerFrame> readEnded();
     // The stream has ended: a body that is complete but whose closing bytes
     // never came, or nothing. Whatever else was held is dropped.
