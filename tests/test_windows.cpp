@@ -438,7 +438,8 @@ private Q_SLOTS:
         QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QVERIFY(!grid->horizontalHeader()->sectionsMovable());
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QVERIFY(grid->tabKeyNavigation());
+        // Tab leaves the grid; the arrows move between its cells.
+        QVERIFY(!grid->tabKeyNavigation());
     }
 
     void reportGridKeepsItsColumnsOverAnyModel()
