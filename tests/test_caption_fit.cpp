@@ -143,8 +143,8 @@ private Q_SLOTS:
         // The link state panel shows each of its texts whole.
         StatusPanelBar *bar = windows.Form1.StatusBar1();
         const int room = bar->panelRect(TForm1::LinkStatePanel).width() - 2;
-        for (const Message &state :
-             {Messages::Msg29, Messages::Msg30, Messages::Msg31, Messages::Msg32}) {
+        for (const Message &state : {Messages::Msg29, Messages::Msg30, Messages::Msg31,
+                                     Messages::Msg32, Messages::Msg45}) {
             const QString text = windows.session.langText(state);
             if (textWidth(bar->font(), text) > room)
                 problems.append(u"link state \"%1\": %2 > %3"_s.arg(text)

@@ -6,14 +6,19 @@
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "lang/LangFile.h"
+#include "ui/DataGrid.h"
 #include "ui/Mnemonics.h"
 #include "ui/StatusPanelBar.h"
+#include "ui/StringGrid.h"
 #include "ui/TAboutBox.h"
+#include "ui/TfrmLang.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,6 +92,73 @@ QString accessibleName(QObject *object)
 {
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(object);
     return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+// Opens a menu with `open` and picks the item at `index` with the arrow
+// keys and Return, as the operator does; gives the items as they were shown.
+QStringList chooseFromMenu(const std::function<void()> &open, int index)
+{
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction *action : menu->actions())
+            shown.append(Mnemonics::withoutMarker(action->text()));
+        // The first Down reaches the first item.
+        for (int i = 0; i <= index; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    open();
+    return shown;
+}
+
+// The controls Tab visits in `window`, from the one that has the focus
+// until Tab comes back to it (so not from a date: it keeps a few Tabs for its
+// day, month and year); one that keeps them all ends the list twice.
+QList<QWidget *> tabStops(QWidget *window)
+{
+    QList<QWidget *> stops;
+    int kept = 0;
+    for (int i = 0; i < 80; ++i) {
+        QWidget *now = window->focusWidget();
+        if (!now || (i > 0 && now == stops.first()))
+            break;
+        if (!stops.isEmpty() && now == stops.last()) {
+            if (++kept > 5) {
+                stops.append(now);
+                break;
+            }
+        } else {
+            kept = 0;
+            stops.append(now);
+        }
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    return stops;
+}
+
+// What is wrong with a control Tab stops at: hidden, a pixel small, or unnamed.
+QStringList tabStopFaults(const QList<QWidget *> &stops)
+{
+    QStringList faults;
+    for (QWidget *stop : stops) {
+        const QString name = stop->objectName().isEmpty()
+                                 ? QString::fromLatin1(stop->metaObject()->className())
+                                 : stop->objectName();
+        if (!stop->isVisible() || stop->width() <= 1 || stop->height() <= 1)
+            faults.append(name + u" is not seen"_s);
+        if (accessibleName(stop).isEmpty())
+            faults.append(name + u" has no name"_s);
+    }
+    return faults;
+}
+
+QAccessibleInterface *gridChild(DataGrid *grid, int index)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    return table ? table->child(index) : nullptr;
 }
 
 // The letter each caption's mnemonic stands on, lower case; none: a space.
@@ -226,6 +299,195 @@ private Q_SLOTS:
                                       u"DBGrid3"_s, u"DBMemo3"_s}));
     }
 
+    void reportGridLetsTheFocusGoAndSortsByItsMenu()
+    {
+        m_server->state().report = {
+            {ClientId, u"Ben Carter"_s, u"2014-01-21 09:01:00"_s, u"OK"_s, u"one"_s},
+            {ClientId, u"Ann Baker"_s, u"2014-01-21 09:02:00"_s, u"FAIL"_s, u"two"_s},
+            {ClientId, u"Cid Dole"_s, u"2014-01-21 09:03:00"_s, u"OK"_s, u"three"_s}};
+        const std::unique_ptr<Client> client = signedOnClient();
+        QVERIFY(client);
+        TForm1 &form = client->form();
+        auto *grid = client->widget<DataGrid>(u"DBGrid3"_s);
+        form.Query1Click();
+        press(Qt::Key_F5);
+        QTRY_COMPARE(grid->model()->rowCount(), 3);
+        const auto rowsOf = [&](int column) {
+            QStringList texts;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                texts.append(grid->model()->index(row, column).data().toString());
+            return texts;
+        };
+
+        // The arrows move between cells; Tab and Shift+Tab, with Ctrl too, leave.
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        press(Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().column(), 1);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), u"DBMemo3"_s);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), grid);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused()->objectName(), u"btnExport"_s);
+        grid->setFocus();
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focused()->objectName(), u"DBMemo3"_s);
+        grid->setFocus();
+        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(focused()->objectName(), u"btnExport"_s);
+
+        // Shift+F10 lists the titles as shown; one chosen sorts as its click.
+        grid->setFocus();
+        const QStringList titles{u"Sender"_s, u"Rrecipient"_s, u"Send Time"_s, u"Status"_s,
+                                 u"Message"_s};
+        QCOMPARE(chooseFromMenu([] { press(Qt::Key_F10, Qt::ShiftModifier); }, 1), titles);
+        QCOMPARE(grid->columnTitle(1), u"Rrecipient \u25B2"_s);
+        QCOMPARE(rowsOf(1), (QStringList{u"Ann Baker"_s, u"Ben Carter"_s, u"Cid Dole"_s}));
+        // The Menu key too; the next choice sorts the other way. (Offscreen,
+        // no window manager gives the window its activation back.)
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        grid->setFocus();
+        const QStringList shown = chooseFromMenu(
+            [&] {
+                // The Menu key as the platform delivers it: a context menu event.
+                QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(),
+                                          grid->mapToGlobal(QPoint()));
+                QApplication::sendEvent(grid, &menuKey);
+            },
+            3);
+        QCOMPARE(shown.at(1), u"Rrecipient \u25B2"_s);
+        QCOMPARE(grid->columnTitle(1), u"Rrecipient"_s);
+        QCOMPARE(grid->columnTitle(3), u"Status \u25BC"_s);
+        QCOMPARE(rowsOf(3).first(), u"OK"_s);
+        QCOMPARE(rowsOf(3).last(), u"FAIL"_s);
+
+        // A screen reader: the titles are headers that can be pressed, and
+        // the sorted one says which way.
+        QAccessibleInterface *status = gridChild(grid, 3);
+        QVERIFY(status);
+        QCOMPARE(status->role(), QAccessible::ColumnHeader);
+        QCOMPARE(status->text(QAccessible::Name), u"Status, sorted descending"_s);
+        QCOMPARE(gridChild(grid, 1)->text(QAccessible::Name), u"Rrecipient"_s);
+        QAccessibleActionInterface *title = gridChild(grid, 0)->actionInterface();
+        QVERIFY(title);
+        QCOMPARE(title->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        title->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(grid->columnTitle(0), u"Sender \u25B2"_s);
+        QCOMPARE(gridChild(grid, 0)->text(QAccessible::Name), u"Sender, sorted ascending"_s);
+        // Cells are read as shown, and only while the report panel is in front.
+        QAccessibleInterface *cell = gridChild(grid, 5 + 1);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QVERIFY(!cell->text(QAccessible::Name).isEmpty());
+        QVERIFY(!cell->state().invisible);
+        form.Quorvel1Click();
+        QVERIFY(cell->state().invisible);
+        QVERIFY(gridChild(grid, 0)->state().invisible);
+
+        // In German; the titles come anew from the language file, unmarked.
+        client->widget<QAction>(u"mnuGerman"_s)->trigger();
+        QCOMPARE(gridChild(grid, 0)->text(QAccessible::Name), u"Absender"_s);
+        gridChild(grid, 0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(gridChild(grid, 0)->text(QAccessible::Name), u"Absender, absteigend sortiert"_s);
+    }
+
+    void everyTabStopIsShownAndNamed()
+    {
+        const std::unique_ptr<Client> client = signedOnClient();
+        QVERIFY(client);
+        TForm1 &form = client->form();
+        // The lists have loaded: the field typed into inside the person list
+        // still has the list's caption, the counter its own.
+        QCOMPARE(accessibleName(client->widget<QComboBox>(u"cboRecpt"_s)->lineEdit()),
+                 u"Personal"_s);
+        QCOMPARE(accessibleName(client->widget<QWidget>(u"lblLength"_s)), u"Chars 00"_s);
+
+        // Both panels of the main window, each while it is in front.
+        for (const QString &first : {u"btnSend"_s, u"btnQuery"_s}) {
+            if (first == u"btnQuery"_s)
+                form.Query1Click();
+            client->widget<QWidget>(first)->setFocus();
+            const QList<QWidget *> stops = tabStops(&form);
+            QCOMPARE(stops.size(), first == u"btnSend"_s ? 12 : 5);
+            QVERIFY2(tabStopFaults(stops).isEmpty(),
+                     qPrintable(tabStopFaults(stops).join(u", "_s)));
+            QVERIFY(!stops.contains(client->widget<QWidget>(u"edtNull"_s)));
+        }
+
+        // The three smaller windows, shown as the menu shows them.
+        const auto check = [](QDialog &window, QWidget *first, int expected) {
+            window.show();
+            if (!QTest::qWaitForWindowActive(&window))
+                return u"%1 not active"_s.arg(window.objectName());
+            first->setFocus();
+            const QList<QWidget *> visited = tabStops(&window);
+            QStringList faults = tabStopFaults(visited);
+            if (visited.size() != expected)
+                faults.append(u"%1 stops in %2"_s.arg(visited.size()).arg(window.objectName()));
+            window.hide();
+            return faults.join(u", "_s);
+        };
+        TfmRegSer &regSer = client->windows->fmRegSer();
+        // Registered: Register and the client ID are greyed.
+        QCOMPARE(check(regSer, regSer.component<QWidget>(u"txtIP"_s), 3), QString());
+        TAboutBox &about = client->windows->AboutBox();
+        QCOMPARE(check(about, about.component<QWidget>(u"OKButton"_s), 1), QString());
+        TfrmLang &editor = client->windows->frmLang();
+        QCOMPARE(check(editor, editor.component<QWidget>(u"btnLoad"_s), 5), QString());
+        QCOMPARE(accessibleName(editor.StringGrid1()), u"UI Text Edit"_s);
+    }
+
+    void registrationWindowTabsThroughItsFieldsAndButtons()
+    {
+        Client client(std::nullopt);
+        QVERIFY(client.showActive());
+        client.widget<QAction>(u"mnuGerman"_s)->trigger();
+        TfmRegSer &regSer = client.windows->fmRegSer();
+        regSer.show();
+        QVERIFY(QTest::qWaitForWindowActive(&regSer));
+        // Not registered: Version Update is greyed and passed by; the focus
+        // sink is no stop.
+        regSer.component<QWidget>(u"txtIP"_s)->setFocus();
+        QStringList names;
+        for (QWidget *stop : tabStops(&regSer))
+            names.append(stop->objectName());
+        QCOMPARE(names, (QStringList{u"txtIP"_s, u"edtPort"_s, u"edtClientID"_s, u"btnReg"_s}));
+        // Every caption with a letter of its own.
+        QStringList captions;
+        for (const QString &name :
+             {u"Label4"_s, u"Label1"_s, u"Label2"_s, u"btnReg"_s, u"btnRecpt"_s}) {
+            QObject *control = regSer.component<QObject>(name);
+            captions.append(control->property("text").toString());
+        }
+        QString letters;
+        for (const QString &caption : captions) {
+            const qsizetype marker = caption.indexOf(u'&');
+            QVERIFY2(marker >= 0, qPrintable(caption));
+            QVERIFY2(!letters.contains(caption.at(marker + 1).toLower()), qPrintable(caption));
+            letters.append(caption.at(marker + 1).toLower());
+        }
+        QCOMPARE(captions.at(3), u"&Registrieren"_s);
+
+        // Return and Space press the button that has the focus; its letter
+        // too. Without a client ID each press is refused with a message.
+        regSer.component<QLineEdit>(u"edtClientID"_s)->clear();
+        auto *registerButton = regSer.component<QPushButton>(u"btnReg"_s);
+        QSignalSpy pressed(registerButton, &QPushButton::clicked);
+        // Offscreen, the main window takes the activation back at times.
+        regSer.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &regSer);
+        regSer.component<QWidget>(u"txtIP"_s)->setFocus();
+        press(Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(pressed.size(), 1); // a letter's press is animated
+        QTest::keyClick(registerButton, Qt::Key_Return);
+        QTest::keyClick(registerButton, Qt::Key_Space);
+        QCOMPARE(pressed.size(), 3);
+        QCOMPARE(client.messenger.messages.size(), 3);
+        QVERIFY(m_frames->isEmpty());
+        regSer.hide();
+    }
+
     void controlsHaveTheNamesOfTheirCaptions()
     {
         Client client(std::nullopt);
@@ -332,10 +594,43 @@ private Q_SLOTS:
         QCOMPARE(client->widget<QListWidget>(u"lstRecpt"_s)->count(), 1);
         QVERIFY(tabTo(u"memMsg"_s));
         QTest::keyClicks(focused(), u"Lunch is served"_s);
+        QCOMPARE(accessibleName(client->widget<QWidget>(u"lblLength"_s)), u"Chars 15"_s);
         const qsizetype messages = client->messenger.messages.size();
         press(Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(types().contains('A'));
         QCOMPARE(client->messenger.messages.size(), messages);
+        // Ben Carter's pager fails: the status panel says so, the link panel
+        // confirms nothing.
+        QCOMPARE(client->widget<QListWidget>(u"lstRecpt"_s)->item(0)->text(), u"Ben Carter"_s);
+        QTRY_COMPARE(form.statusMessage(), u" There are 1 data transmission failed."_s);
+        QCOMPARE(form.linkStateText(), u"Idle"_s);
+
+        // A group whose pagers all work, and a canned text: the link panel
+        // says the server took it, to a screen reader too.
+        QVERIFY(tabTo(u"Button2"_s));
+        press(Qt::Key_Space);
+        QCOMPARE(client->widget<QListWidget>(u"lstRecpt"_s)->count(), 0);
+        QVERIFY(tabTo(u"cboGroupList"_s));
+        auto *groups = client->widget<QComboBox>(u"cboGroupList"_s);
+        {
+            const QSignalBlocker quiet(groups);
+            groups->setCurrentIndex(groups->findText(u"Management"_s) - 1);
+        }
+        press(Qt::Key_Down);
+        QCOMPARE(client->widget<QListWidget>(u"lstRecpt"_s)->item(0)->text(), u"Management"_s);
+        QVERIFY(tabTo(u"cboPreMsg"_s));
+        press(Qt::Key_Down);
+        QCOMPARE(client->widget<QPlainTextEdit>(u"memMsg"_s)->toPlainText(),
+                 client->widget<QComboBox>(u"cboPreMsg"_s)->currentText());
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(types().count('A'), 2);
+        StatusPanelBar *bar = form.StatusBar1();
+        QTRY_COMPARE(form.linkStateText(), u"Sent"_s);
+        QCOMPARE(accessibleName(bar->panelLabel(TForm1::LinkStatePanel)), u"Sent"_s);
+        // Until the next request.
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(form.linkStateText(), u"Connecting…"_s);
+        QTRY_COMPARE(form.linkStateText(), u"Sent"_s);
     }
 };
 

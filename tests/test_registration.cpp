@@ -14,6 +14,7 @@
 #include "registration/RegistrationRules.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
+#include "ui/Mnemonics.h"
 #include "ui/TfmRegSer.h"
 
 #include <QAction>
@@ -147,7 +148,7 @@ private Q_SLOTS:
         client.openSettings();
 
         QCOMPARE(client.regSer().windowTitle(), title);
-        QCOMPARE(client.button(u"btnReg"_s)->text(), registerCaption);
+        QCOMPARE(Mnemonics::withoutMarker(client.button(u"btnReg"_s)->text()), registerCaption);
         QCOMPARE(client.edit(u"txtIP"_s)->x(), places.at(0));
         QCOMPARE(client.edit(u"edtPort"_s)->x(), places.at(1));
         QCOMPARE(client.edit(u"edtClientID"_s)->x(), places.at(1));

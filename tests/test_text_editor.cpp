@@ -8,6 +8,7 @@
 #include "lang/LangFile.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
+#include "ui/Mnemonics.h"
 #include "ui/StringGrid.h"
 #include "ui/TfrmLang.h"
 
@@ -125,8 +126,9 @@ private Q_SLOTS:
         QCOMPARE(editor().windowTitle(), u"UI-Texte bearbeiten"_s);
         QCOMPARE(grid().cell(0, 0), u"Nr."_s);
         QCOMPARE(grid().cell(3, 0), u"Current"_s);
-        QCOMPARE(button(u"btnSave"_s)->text(), u"Speichern unter"_s);
-        QCOMPARE(button(u"btnLoad"_s)->text(), u"Load"_s);
+        // Shown with their Alt letters.
+        QCOMPARE(Mnemonics::withoutMarker(button(u"btnSave"_s)->text()), u"Speichern unter"_s);
+        QCOMPARE(Mnemonics::withoutMarker(button(u"btnLoad"_s)->text()), u"Load"_s);
         for (int column = 0; column < 4; ++column) {
             const bool editable = grid().item(0, column)->flags() & Qt::ItemIsEditable;
             QCOMPARE(editable, column == 3);

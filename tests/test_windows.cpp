@@ -363,10 +363,14 @@ private Q_SLOTS:
         QCOMPARE(form1<QDateTimeEdit>(u"EndDatePicker"_s)->displayedSections() &
                      QDateTimeEdit::TimeSections_Mask,
                  0);
+        // Designed as no Tab stops, the registration fields are stops once the
+        // window has set up its keyboard; its one-pixel focus sink is none.
         for (const QString &name : {u"txtIP"_s, u"edtPort"_s, u"edtClientID"_s}) {
             const auto *edit = m_windows->fmRegSer().component<QLineEdit>(name);
-            QVERIFY2(!(edit->focusPolicy() & Qt::TabFocus), qPrintable(name));
+            QVERIFY2(edit->focusPolicy() & Qt::TabFocus, qPrintable(name));
         }
+        QCOMPARE(m_windows->fmRegSer().component<QLineEdit>(u"edtNull"_s)->focusPolicy(),
+                 Qt::NoFocus);
         QVERIFY(m_windows->AboutBox().component<QPushButton>(u"OKButton"_s)->isDefault());
         QVERIFY(!form1<QPushButton>(u"btnExit"_s)->autoDefault());
     }
@@ -439,7 +443,8 @@ private Q_SLOTS:
         QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QVERIFY(!grid->horizontalHeader()->sectionsMovable());
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QVERIFY(grid->tabKeyNavigation());
+        // Tab leaves the grid; the arrows move between its cells.
+        QVERIFY(!grid->tabKeyNavigation());
     }
 
     void reportGridKeepsItsColumnsOverAnyModel()

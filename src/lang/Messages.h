@@ -85,6 +85,8 @@ inline constexpr Message Msg29{u"Msg29", u"Idle"};
 inline constexpr Message Msg30{u"Msg30", u"Connecting…"};
 inline constexpr Message Msg31{u"Msg31", u"Waiting…"};
 inline constexpr Message Msg32{u"Msg32", u"Unreachable"};
+// After a page the server took with no failed transmission, until the next request.
+inline constexpr Message Msg45{u"Msg45", u"Sent"};
 // The end of the wait after Register or Version Update without an answer.
 inline constexpr Message Msg33{u"Msg33",
                                u"No answer from the server in 30 seconds. You can try again."};
@@ -96,6 +98,9 @@ inline constexpr Message Msg36{u"Msg36", u"No pages in this period."};
 inline constexpr Message Msg37{u"Msg37", u"%1 rows exported to %2."};
 inline constexpr Message Msg38{u"Msg38", u"%1 cannot be written: %2"};
 inline constexpr Message Msg39{u"Msg39", u"CSV files (*.csv)"};
+// What a screen reader reads for the report's title %1 the rows are sorted by.
+inline constexpr Message Msg46{u"Msg46", u"%1, sorted ascending"};
+inline constexpr Message Msg47{u"Msg47", u"%1, sorted descending"};
 
 // The page command (quorvel-page): one line on standard error each.
 inline constexpr Message Page01{u"Page01",
@@ -155,12 +160,12 @@ inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"
 
 // Every message key, for checks that the language file holds them all.
 inline constexpr std::array All{
-    Msg01,  Msg02,  Msg03,  Msg04,  Msg05,  Msg06,  Msg07,  Msg08,  Msg09,  Msg10,  Msg11,
-    Msg12,  Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,
-    Msg23,  Msg24,  Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,
-    Msg34,  Msg35,  Msg36,  Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,
-    Msg62,  Page01, Page02, Page03, Page04, Page05, Page06, Page07, Page08, Page09, Page10,
-    Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18, Page19, Page20,
-    Page21, Page22, Page23, Page24, Page25};
+    Msg01,  Msg02,  Msg03,  Msg04,  Msg05,  Msg06,  Msg07,  Msg08,  Msg09,  Msg10,  Msg11,  Msg12,
+    Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,  Msg23,  Msg24,
+    Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,  Msg34,  Msg35,  Msg36,
+    Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,  Msg45,  Msg46,  Msg47,  Msg62,
+    Page01, Page02, Page03, Page04, Page05, Page06, Page07, Page08, Page09, Page10, Page11, Page12,
+    Page13, Page14, Page15, Page16, Page17, Page18, Page19, Page20, Page21, Page22, Page23, Page24,
+    Page25};
 
 } // namespace Messages

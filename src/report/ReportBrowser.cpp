@@ -114,6 +114,18 @@ QString ReportBrowser::withoutMarker(const QString &title)
     return trimmed;
 }
 
+QString ReportBrowser::spokenTitle(const QString &title, const QString &ascending,
+                                   const QString &descending)
+{
+    const QString trimmed = title.trimmed();
+    const QString plain = withoutMarker(trimmed);
+    if (trimmed.endsWith(AscendingMarker.back()))
+        return ascending.arg(plain);
+    if (trimmed.endsWith(DescendingMarker.back()))
+        return descending.arg(plain);
+    return plain;
+}
+
 ReportBrowser::TitleClick ReportBrowser::DBGrid3TitleClick(int column, const QStringList &titles)
 {
     TitleClick click;

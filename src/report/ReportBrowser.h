@@ -65,6 +65,11 @@ public:
     QString memoText(int row) const;
 
     static QString withoutMarker(const QString &title);
+    // What a screen reader reads for a title: without its marker, and for
+    // the title the rows are sorted by, `ascending` or `descending` with the
+    // title as their %1.
+    static QString spokenTitle(const QString &title, const QString &ascending,
+                               const QString &descending);
 
     // Export…: asks for a file through `files`, starting in `directory`, then writes the rows as
     // they are sorted to it as CSV, a slice of rows per turn of the event loop so that the window,

@@ -4,6 +4,7 @@
 #include "ui/ComponentInventory.h"
 #include "ui/DataGrid.h"
 #include "ui/DesignFonts.h"
+#include "ui/EventHook.h"
 #include "ui/FramedGroupBox.h"
 #include "ui/ItemHeightDelegate.h"
 #include "ui/StatusPanelBar.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -107,9 +109,19 @@ QLabel *createLabel(const ComponentSpec &design, QWidget *parent)
 QPushButton *createButton(const ComponentSpec &design, QWidget *parent)
 {
     auto *button = new QPushButton(text(design.caption), parent);
-    // Only the designated default button answers the Enter key.
+    // Only the designated default button answers the Enter key from
+    // elsewhere in its window; a button with the focus answers it itself,
+    // as it answers Space.
     button->setAutoDefault(false);
     button->setDefault(design.settings.testFlag(Setting::DefaultButton));
+    EventHook::install(button, QEvent::KeyPress, [button](QEvent &event) {
+        const auto &key = static_cast<const QKeyEvent &>(event);
+        const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        if (!enter || (key.modifiers() & ~Qt::KeypadModifier) || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    });
     return button;
 }
 

@@ -1,9 +1,16 @@
 #include "ui/DataGrid.h"
 
+#include "ui/DataGridAccessible.h"
+#include "ui/Mnemonics.h"
+
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -47,6 +54,10 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return column.title;
+        case Qt::AccessibleTextRole: {
+            const QString spoken = m_grid.m_spokenTitles.value(section);
+            return spoken.isEmpty() ? column.title : spoken;
+        }
         case Qt::TextAlignmentRole:
             return column.titleAlignment.toInt();
         case Qt::FontRole:
@@ -86,7 +97,8 @@ DataGrid::DataGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setTabKeyNavigation(true);
+    // Tab leaves the grid, as it leaves every other control; the arrows move between cells.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
@@ -94,6 +106,9 @@ DataGrid::DataGrid(QWidget *parent)
     horizontalHeader()->setSectionsClickable(true);
     // Rows of one height: the grid need not measure a long report's rows.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    DataGridAccessible::install();
     setItemDelegate(new CellDelegate(*this, this));
     setModel(m_proxy);
     // A new or reset model brings default section sizes; the designed widths win.
@@ -129,6 +144,77 @@ void DataGrid::setColumnTitle(int index, const QString &title)
         return;
     m_columns[index].title = title;
     m_proxy->titleChanged(index);
+}
+
+void DataGrid::setSpokenTitle(int index, const QString &spoken)
+{
+    if (index < 0 || index >= m_columns.size() || m_spokenTitles.value(index) == spoken)
+        return;
+    if (m_spokenTitles.size() <= index)
+        m_spokenTitles.resize(index + 1);
+    m_spokenTitles[index] = spoken;
+    m_proxy->titleChanged(index);
+}
+
+QString DataGrid::spokenTitle(int index) const
+{
+    return m_proxy->headerData(index, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+}
+
+void DataGrid::clickTitle(int column)
+{
+    if (column >= 0 && column < m_columns.size())
+        Q_EMIT titleClicked(column);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && modifiers.testFlag(Qt::ControlModifier)) {
+        // Ctrl+Tab leaves the grid as in other grids and text areas.
+        const bool backwards =
+            event->key() == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier);
+        focusNextPrevChild(!backwards);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+        // The desktop's other context-menu key, which Qt leaves to the widget.
+        showTitleMenu(menuPosition());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    showTitleMenu(event->reason() == QContextMenuEvent::Mouse ? event->pos() : menuPosition());
+    event->accept();
+}
+
+QPoint DataGrid::menuPosition() const
+{
+    // Beside the current cell, as the keyboard's menu opens; else the grid's top.
+    const QRect cell = visualRect(currentIndex());
+    return cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+}
+
+void DataGrid::showTitleMenu(const QPoint &position)
+{
+    QStringList titles;
+    for (const Column &column : std::as_const(m_columns)) {
+        QString title = column.title;
+        titles.append(title.replace(u'&', QStringLiteral("&&")));
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("titleMenu"));
+    const QStringList marked = Mnemonics::assign(titles);
+    for (int i = 0; i < marked.size(); ++i)
+        menu.addAction(marked.at(i))->setData(i);
+    if (const QAction *chosen = menu.exec(viewport()->mapToGlobal(position)))
+        clickTitle(chosen->data().toInt());
 }
 
 void DataGrid::setDataModel(QAbstractItemModel *model)

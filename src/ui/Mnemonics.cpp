@@ -1,5 +1,6 @@
 #include "ui/Mnemonics.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -118,14 +119,26 @@ void applyToMenuBar(QMenuBar &bar)
 
 void applyToLabels(const QList<QLabel *> &labels)
 {
+    applyToWindow(labels, {});
+}
+
+void applyToWindow(const QList<QLabel *> &labels, const QList<QAbstractButton *> &buttons)
+{
     QStringList plain;
     for (const QLabel *label : labels)
         plain.append(plainCaption(*label, label->text()));
+    for (const QAbstractButton *button : buttons)
+        plain.append(plainCaption(*button, button->text()));
     const QStringList marked = assign(plain);
     for (qsizetype i = 0; i < labels.size(); ++i) {
         remember(*labels.at(i), plain.at(i), marked.at(i));
         // The width stays the plain caption's: the marker takes no room.
         labels.at(i)->setText(marked.at(i));
+    }
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const qsizetype at = labels.size() + i;
+        remember(*buttons.at(i), plain.at(at), marked.at(at));
+        buttons.at(i)->setText(marked.at(at));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenuBar;
@@ -24,5 +25,7 @@ QString withoutMarker(const QString &caption);
 void applyToMenuBar(QMenuBar &bar);
 // Labels whose buddies the mnemonic focuses; one group.
 void applyToLabels(const QList<QLabel *> &labels);
+// The labels and the buttons of one window as one group: no two share a letter.
+void applyToWindow(const QList<QLabel *> &labels, const QList<QAbstractButton *> &buttons);
 
 } // namespace Mnemonics

@@ -13,6 +13,8 @@ StringGrid::StringGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(false);
+    // Tab leaves the table for the buttons; the arrows move between cells.
+    setTabKeyNavigation(false);
 }
 
 void StringGrid::setColumnWidths(const QList<int> &widths)

@@ -7,6 +7,7 @@
 #include "ui/AutoSizeLabel.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DialogFrame.h"
+#include "ui/Mnemonics.h"
 #include "ui/WindowDesigns.h"
 
 #include <QDesktopServices>
@@ -73,6 +74,7 @@ void TAboutBox::FormShow()
         moveLeft(*m_ui.lblEmail, known->about.emailLeft);
         moveLeft(*m_ui.ProductName, known->about.productLeft);
     }
+    Mnemonics::applyToWindow({}, {require<QPushButton>(u"OKButton"_s)});
     // The version is the program's, whatever the language file says.
     m_ui.Version->setCaption(Version::AboutText.toString());
 }

@@ -186,8 +186,8 @@ void TForm1::setUpKeyboard()
     m_ui.memMsg->setTabChangesFocus(true);
     m_ui.DBMemo3->setTabChangesFocus(true);
     // The one-pixel field that takes the focus away from a finished entry is
-    // no stop of its own.
-    m_send.edtNull->setFocusPolicy(Qt::ClickFocus);
+    // no stop of its own, nor a control a screen reader offers.
+    m_send.edtNull->setFocusPolicy(Qt::NoFocus);
     // Only the panel in front takes part in Tab and is read out.
     m_ui.panQuery->hide();
     setVisualTabOrder();
@@ -225,6 +225,28 @@ void TForm1::nameControls()
     m_ui.memMsg->setAccessibleName(title(u"GroupBox2"_s));
     m_ui.lstRecpt->setAccessibleName(title(u"GroupBox4"_s));
     m_ui.DBGrid3->setAccessibleName(Mnemonics::withoutMarker(m_ui.Query1->text()));
+    // The field typed into inside the person list is read with the list's caption.
+    if (QLineEdit *typed = m_ui.cboRecpt->lineEdit())
+        typed->setAccessibleName(Mnemonics::withoutMarker(require<QLabel>(u"Label5"_s)->text()));
+    nameCounter();
+    nameReportTitles();
+}
+
+void TForm1::nameCounter()
+{
+    // Read as "Chars 19", not as a bare number.
+    m_send.lblLength->setAccessibleName(require<QLabel>(u"Label3"_s)->text() + u' ' +
+                                        m_send.lblLength->text());
+}
+
+void TForm1::nameReportTitles()
+{
+    DataGrid *grid = m_ui.DBGrid3;
+    const QString ascending = m_session.langText(Messages::Msg46);
+    const QString descending = m_session.langText(Messages::Msg47);
+    for (int k = 0; k < grid->columnCount(); ++k)
+        grid->setSpokenTitle(
+            k, ReportBrowser::spokenTitle(grid->columnTitle(k), ascending, descending));
 }
 
 void TForm1::bringToFront(QWidget *panel)
@@ -361,6 +383,7 @@ void TForm1::connectSession()
     connect(&m_session, &ClientSession::closeGranted, this, &QWidget::close);
     connect(&m_session, &ClientSession::linkStateChanged, this, &TForm1::showLinkState);
     connect(&m_session, &ClientSession::requestStarted, this, &TForm1::reportRequested);
+    connect(&m_session, &ClientSession::transmissionReported, this, &TForm1::showPageSent);
     connect(&m_session, &ClientSession::reportProgress, this, &TForm1::reportStreaming);
     connect(&m_session, &ClientSession::reportFinished, this, &TForm1::reportEnded);
 }
@@ -570,8 +593,8 @@ void TForm1::connectReport()
     });
     m_ui.lblRows->setAlignment(Qt::AlignRight | Qt::AlignTop);
     DataGrid *grid = m_ui.DBGrid3;
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TForm1::DBGrid3TitleClick);
+    // A click on a title, or a title chosen from the grid's context menu.
+    connect(grid, &DataGrid::titleClicked, this, &TForm1::DBGrid3TitleClick);
     grid->setDrawColumnCell(
         [this](int column, const QString &text) { return DBGrid3DrawColumnCell(column, text); });
     connect(grid->model(), &QAbstractItemModel::modelReset, this, &TForm1::reportRowsArrived);
@@ -619,6 +642,11 @@ void TForm1::exportEnded()
 
 void TForm1::reportRequested(char type)
 {
+    // A new request ends the confirmation of the last page.
+    if (m_pageSent) {
+        m_pageSent = false;
+        showLinkState(m_linkState);
+    }
     if (type != FrameType::ReportQuery)
         return;
     m_streamedRows = 0;
@@ -666,6 +694,7 @@ void TForm1::DBGrid3TitleClick(int column)
     const ReportBrowser::TitleClick click = m_session.sortReport(column, titles);
     for (int k = 0; k < click.titles.size(); ++k)
         grid->setColumnTitle(k, click.titles.at(k));
+    nameReportTitles();
 }
 
 QString TForm1::DBGrid3DrawColumnCell(int column, const QString &text) const
@@ -833,12 +862,22 @@ void TForm1::showWaitTimedOut(const QString &text)
     setStatusMessage(text);
 }
 
+void TForm1::showPageSent(int failed)
+{
+    // Only a page the server took whole is confirmed; failures stand in the
+    // status message panel.
+    m_pageSent = failed == 0;
+    showLinkState(m_linkState);
+}
+
 void TForm1::showLinkState(LinkState state)
 {
     m_linkState = state;
     const Message *text = &Messages::Msg29;
     switch (state) {
     case LinkState::Idle:
+        if (m_pageSent)
+            text = &Messages::Msg45;
         break;
     case LinkState::Connecting:
         text = &Messages::Msg30;
@@ -975,6 +1014,7 @@ void TForm1::memMsgChange()
         m_ui.memMsg->setTextCursor(cursor);
     }
     m_send.lblLength->setCaption(QString::number(accepted.text.size()));
+    nameCounter();
 }
 
 bool TForm1::memMsgKeyPress(const QKeyEvent &event)

@@ -187,6 +187,9 @@ private:
     void setVisualTabOrder();
     // Accessible names that no label gives: read from the captions around the control.
     void nameControls();
+    void nameCounter();
+    // The report's titles as a screen reader reads them, the sorted one with its direction.
+    void nameReportTitles();
     void bringToFront(QWidget *panel);
     // Qt's texts and the date pickers follow the selected language; the
     // report grid and the clock keep the system's forms.
@@ -234,6 +237,7 @@ private:
     void reportRowsArrived();
     void showReportMessage(int row);
     void showLinkState(LinkState state);
+    void showPageSent(int failed);
     void reportRequested(char type);
     void reportStreaming(qsizetype rows);
     void reportEnded(ReportEnd end, qsizetype rows);
@@ -266,6 +270,9 @@ private:
     QtTranslations m_qtTranslations;
 
     LinkState m_linkState = LinkState::Idle;
+    // The last page was taken by the server with no failed transmission,
+    // and no request has gone out since.
+    bool m_pageSent = false;
     // Rows of the answer streaming in; none when no answer is.
     std::optional<qsizetype> m_streamedRows;
     bool m_reportEmpty = false;

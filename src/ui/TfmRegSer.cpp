@@ -4,6 +4,7 @@
 #include "lang/LangFile.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DialogFrame.h"
+#include "ui/FocusChain.h"
 #include "ui/Mnemonics.h"
 #include "ui/WindowDesigns.h"
 
@@ -58,19 +59,26 @@ TfmRegSer::TfmRegSer(ClientSession &session, QWidget *parent)
 
 void TfmRegSer::setUpKeyboard()
 {
-    // The fields are no tab stops; Alt and their label's letter reach them,
-    // and the labels name them for screen readers.
+    // Alt and their label's letter reach the fields, and the labels name
+    // them for screen readers.
     require<QLabel>(u"Label4"_s)->setBuddy(m_ui.txtIP);
     require<QLabel>(u"Label1"_s)->setBuddy(m_ui.edtPort);
     require<QLabel>(u"Label2"_s)->setBuddy(m_ui.edtClientID);
-    QWidget::setTabOrder(m_ui.btnReg, m_ui.btnRecpt);
-    markFieldLabels();
+    // Tab visits what can be seen, top to bottom: the fields, then the
+    // buttons as they stand. The one-pixel field that takes the focus from a
+    // full client ID is no stop.
+    for (QWidget *field : {m_ui.txtIP, m_ui.edtPort, m_ui.edtClientID})
+        field->setFocusPolicy(Qt::StrongFocus);
+    m_ui.edtNull->setFocusPolicy(Qt::NoFocus);
+    setFocusChain({m_ui.txtIP, m_ui.edtPort, m_ui.edtClientID, m_ui.btnReg, m_ui.btnRecpt});
+    markCaptions();
 }
 
-void TfmRegSer::markFieldLabels()
+void TfmRegSer::markCaptions()
 {
-    Mnemonics::applyToLabels(
-        {require<QLabel>(u"Label4"_s), require<QLabel>(u"Label1"_s), require<QLabel>(u"Label2"_s)});
+    Mnemonics::applyToWindow(
+        {require<QLabel>(u"Label4"_s), require<QLabel>(u"Label1"_s), require<QLabel>(u"Label2"_s)},
+        {m_ui.btnReg, m_ui.btnRecpt});
 }
 
 TfmRegSer::Fields TfmRegSer::fields() const
@@ -110,7 +118,7 @@ void TfmRegSer::showEvent(QShowEvent *event)
 void TfmRegSer::FormShow()
 {
     ApplyCaptions(inventory(), objectName(), m_session, m_session.currentLanguage());
-    markFieldLabels();
+    markCaptions();
     const RegistrationFlow::Opening opening = m_session.openRegistration();
     if (opening.placement)
         place(*opening.placement);

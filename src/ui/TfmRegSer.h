@@ -51,7 +51,8 @@ private:
         QLabel *lblVer;
     };
     void setUpKeyboard();
-    void markFieldLabels();
+    // Alt letters on the field labels and the buttons.
+    void markCaptions();
     void place(const RegistrationRules::Placement &placement);
     void showWait(const QString &text);
 

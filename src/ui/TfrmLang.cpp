@@ -6,6 +6,7 @@
 #include "lang/LanguageView.h"
 #include "lang/UiTextEditor.h"
 #include "ui/FocusChain.h"
+#include "ui/Mnemonics.h"
 #include "ui/StringGrid.h"
 #include "ui/WindowDesigns.h"
 
@@ -41,6 +42,8 @@ TfrmLang::TfrmLang(ClientSession &session, LanguageView &mainWindow, QWidget *pa
             require<QPushButton>(u"btnLoadDef"_s)};
     // Tab as they stand: the buttons above, then the grid.
     setFocusChain({m_ui.btnLoad, m_ui.btnLoadDef, m_ui.btnApply, m_ui.btnSave, m_ui.StringGrid1});
+    Mnemonics::applyToWindow({}, {m_ui.btnLoad, m_ui.btnLoadDef, m_ui.btnApply, m_ui.btnSave});
+    m_ui.StringGrid1->setAccessibleName(windowTitle());
     connect(m_ui.btnLoad, &QPushButton::clicked, this, &TfrmLang::btnLoadClick);
     connect(m_ui.btnApply, &QPushButton::clicked, this, &TfrmLang::btnApplyClick);
     connect(m_ui.btnSave, &QPushButton::clicked, this, &TfrmLang::btnSaveClick);
@@ -104,6 +107,9 @@ void TfrmLang::FillTextGrid(const QString &language)
     m_ui.btnApply->setText(texts.apply);
     m_ui.btnSave->setText(texts.save);
     m_ui.btnLoadDef->setText(texts.loadDefault);
+    Mnemonics::applyToWindow({}, {m_ui.btnLoad, m_ui.btnLoadDef, m_ui.btnApply, m_ui.btnSave});
+    // The table is read out by the window's title.
+    m_ui.StringGrid1->setAccessibleName(texts.caption);
     showRows(textEditor.rows(language));
     update();
 }
