@@ -3,18 +3,18 @@
 // short session of its own; the outcome is the exit status.
 #include "app/DataDirectory.h"
 #include "app/DataDirectoryError.h"
-#include "app/ServerDefaults.h"
 #include "app/ScriptChannel.h"
 #include "app/ScriptRequest.h"
 #include "app/ScriptResult.h"
+#include "app/ServerDefaults.h"
 #include "app/StandaloneRun.h"
 #include "base/Version.h"
 #include "lang/Messages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -52,10 +52,8 @@ QList<QCommandLineOption> options()
          u"Seconds to wait for each answer of the server."_s,
          u"SECONDS"_s,
          u"15"_s},
-        {u"lock-wait"_s,
-         u"Seconds to wait for other calls in the same data directory to finish."_s,
-         u"SECONDS"_s,
-         QString::number(ScriptRequest::DefaultTurnWaitSeconds)},
+        {u"lock-wait"_s, u"Seconds to wait for other calls in the same data directory to finish."_s,
+         u"SECONDS"_s, QString::number(ScriptRequest::DefaultTurnWaitSeconds)},
         {u"list"_s, u"Print a stored list (recipients, groups or canned), without the server."_s,
          u"LIST"_s},
         {u"update-lists"_s, u"Fetch the server's current lists and store them."_s},

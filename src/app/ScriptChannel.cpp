@@ -173,9 +173,8 @@ ScriptResult notAnswered()
 
 } // namespace
 
-std::optional<ScriptResult> ScriptChannel::ask(const QString &directory,
-                                               const ScriptRequest &request, int turnMs,
-                                               int answerMs)
+std::optional<ScriptResult>
+ScriptChannel::ask(const QString &directory, const ScriptRequest &request, int turnMs, int answerMs)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath(directory));

@@ -8,7 +8,8 @@
 #include <optional>
 
 // What a script asks of the client: a page, a stored list, a list update,
-// the delivery report or the directory's registration. It travels as one line of JSON over the local socket.
+// the delivery report or the directory's registration. It travels as one line of JSON over the
+// local socket.
 struct ScriptRequest {
     enum class Kind { Page, List, UpdateLists, Report, Register };
     // A name of the command line: a person (--to) or a group (--group).

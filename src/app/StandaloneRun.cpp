@@ -8,8 +8,8 @@
 #include "lang/Messages.h"
 #include "wire/FrameType.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QLockFile>
 #include <QThread>

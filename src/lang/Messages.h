@@ -117,8 +117,9 @@ inline constexpr Message Page04{
 inline constexpr Message Page05{u"Page05", u"The server %1 cannot be reached."};
 // %1: seconds.
 inline constexpr Message Page06{u"Page06", u"No answer from the server within %1 seconds."};
-inline constexpr Message Page07{u"Page07", u"The lists were out of date again after they were fetched "
-                                           u"anew; nothing was paged. Please run again."};
+inline constexpr Message Page07{u"Page07",
+                                u"The lists were out of date again after they were fetched "
+                                u"anew; nothing was paged. Please run again."};
 // %1: the number of failed transmissions.
 inline constexpr Message Page08{u"Page08", u"The server reported %1 failed transmissions."};
 inline constexpr Message Page09{u"Page09", u"No recipient: name one with --to, --group or --all."};
@@ -160,12 +161,12 @@ inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"
 
 // Every message key, for checks that the language file holds them all.
 inline constexpr std::array All{
-    Msg01,  Msg02,  Msg03,  Msg04,  Msg05,  Msg06,  Msg07,  Msg08,  Msg09,  Msg10,  Msg11,  Msg12,
-    Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,  Msg23,  Msg24,
-    Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,  Msg34,  Msg35,  Msg36,
-    Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,  Msg45,  Msg46,  Msg47,  Msg62,
-    Page01, Page02, Page03, Page04, Page05, Page06, Page07, Page08, Page09, Page10, Page11, Page12,
-    Page13, Page14, Page15, Page16, Page17, Page18, Page19, Page20, Page21, Page22, Page23, Page24,
-    Page25};
+    Msg01,  Msg02,  Msg03,  Msg04,  Msg05,  Msg06,  Msg07,  Msg08,  Msg09,  Msg10,  Msg11,
+    Msg12,  Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,
+    Msg23,  Msg24,  Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,
+    Msg34,  Msg35,  Msg36,  Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,
+    Msg45,  Msg46,  Msg47,  Msg62,  Page01, Page02, Page03, Page04, Page05, Page06, Page07,
+    Page08, Page09, Page10, Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18,
+    Page19, Page20, Page21, Page22, Page23, Page24, Page25};
 
 } // namespace Messages

@@ -54,9 +54,8 @@ QString breaksAsBlanks(QStringView text)
         const QChar character = text.at(i);
         if (character == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
             continue; // CRLF is one break: its LF makes the blank
-        joined.append(character == u'\r' || character == u'\n' || character == u'\t'
-                          ? QChar(u' ')
-                          : character);
+        joined.append(character == u'\r' || character == u'\n' || character == u'\t' ? QChar(u' ')
+                                                                                     : character);
     }
     return joined;
 }

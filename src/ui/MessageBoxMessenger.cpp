@@ -49,6 +49,7 @@ void MessageBoxMessenger::showNext()
     // but shown, not run, so nothing waits for the OK.
     box->setWindowModality(Qt::ApplicationModal);
     m_box = box;
-    connect(box, &QObject::destroyed, this, [this] { showNext(); }, Qt::QueuedConnection);
+    connect(
+        box, &QObject::destroyed, this, [this] { showNext(); }, Qt::QueuedConnection);
     box->show();
 }
