@@ -53,13 +53,14 @@ fuzz: deps
 
 bench: deps
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target bench_report_ingest bench_report_loopback bench_report_grid bench_report_export bench_lang_save bench_startup
+	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target bench_report_ingest bench_report_loopback bench_report_grid bench_report_export bench_lang_save bench_startup bench_page_storm
 	@$(RELEASE_BUILD)/bench/bench_report_ingest
 	@$(RELEASE_BUILD)/bench/bench_report_loopback
 	@$(RELEASE_BUILD)/bench/bench_report_grid
 	@$(RELEASE_BUILD)/bench/bench_report_export
 	@$(RELEASE_BUILD)/bench/bench_lang_save
 	@xvfb-run -a $(RELEASE_BUILD)/bench/bench_startup
+	@$(RELEASE_BUILD)/bench/bench_page_storm
 
 # The Debian packages quorvel-client and quorvel-sim, with their .changes,
 # in $(PACKAGE_BUILD), built by dpkg-buildpackage (debian/) with the test
