@@ -135,6 +135,8 @@ private Q_SLOTS:
         QVERIFY(stored.wait());
         QVERIFY(messenger.currentBox() && messenger.currentBox()->isVisible());
         QCOMPARE(messenger.currentBox()->text(), u"Register Success!"_s);
+        // No language chosen in this directory: the box still names the product.
+        QCOMPARE(messenger.currentBox()->windowTitle(), u"Quorvel Client"_s);
 
         const QList<Outcome> outcomes =
             pagesAtOnce(m_dir->path(), {{u"-t"_s, u"Ann Baker"_s, u"Hi"_s}});

@@ -1,5 +1,7 @@
 #include "ui/MessageBoxMessenger.h"
 
+#include "lang/Messages.h"
+
 #include <QMessageBox>
 
 MessageBoxMessenger::MessageBoxMessenger(QObject *parent)
@@ -43,7 +45,10 @@ void MessageBoxMessenger::showNext()
     if (!m_windowUp || m_box || m_waiting.isEmpty())
         return;
     const auto [title, text] = m_waiting.dequeue();
-    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, m_window);
+    // Before a language is chosen there is no title yet; the product's name
+    // says whose box it is.
+    const QString shownTitle = title.isEmpty() ? Messages::ProductTitle.defaultString() : title;
+    auto *box = new QMessageBox(QMessageBox::Warning, shownTitle, text, QMessageBox::Ok, m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // In front of every window until acknowledged, as a box run in place was;
     // but shown, not run, so nothing waits for the OK.
