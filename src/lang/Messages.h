@@ -103,8 +103,8 @@ inline constexpr Message Msg46{u"Msg46", u"%1, sorted ascending"};
 inline constexpr Message Msg47{u"Msg47", u"%1, sorted descending"};
 
 // The page command (quorvel-page): one line on standard error each.
-inline constexpr Message Page01{u"Page01",
-                                u"This client is not registered: register it in the window first."};
+inline constexpr Message Page01{
+    u"Page01", u"This client is not registered: register it in the window or with --register."};
 // %1: the data directory.
 inline constexpr Message Page02{u"Page02",
                                 u"The directory %1 is in use by a client that does not answer."};
