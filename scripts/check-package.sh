@@ -60,7 +60,7 @@ debs=$(find "$build" -maxdepth 1 -name '*.deb' | sort)
 [ "$debs" = "$(printf '%s\n' "${all_debs[@]}" | sort)" ] || fail "make package built other packages: $debs"
 
 step "lintian"
-# Overrides live in debian/*.lintian-overrides, each with its reason.
+# An override, when one is needed, goes to debian/PACKAGE.lintian-overrides with its reason.
 lintian --fail-on error,warning "$changes"
 
 work=$(mktemp -d)
