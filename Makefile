@@ -62,7 +62,8 @@ bench: deps
 	@xvfb-run -a $(RELEASE_BUILD)/bench/bench_startup
 	@$(RELEASE_BUILD)/bench/bench_page_storm
 
-# The Debian packages quorvel-client and quorvel-sim, with their .changes,
+# The Debian packages quorvel-client, quorvel-page, quorvel-client-common and
+# quorvel-sim, with their .changes,
 # in $(PACKAGE_BUILD), built by dpkg-buildpackage (debian/) with the test
 # suite; DEB_BUILD_OPTIONS=nocheck leaves the tests out.
 package: deps
