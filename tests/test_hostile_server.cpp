@@ -31,6 +31,23 @@ using namespace Qt::StringLiterals;
 
 using namespace ServerFrames;
 
+namespace {
+
+// Another program (the connection `name`) holds Client.mdb in an exclusive
+// transaction, having emptied the canned texts, until it rolls back.
+bool lockStoreElsewhere(ClientSession &session, const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+    db.setDatabaseName(SessionInternals::store(session).filePath());
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+    if (!db.open())
+        return false;
+    QSqlQuery lock(db);
+    return lock.exec(u"BEGIN EXCLUSIVE"_s) && lock.exec(u"DELETE FROM canned"_s);
+}
+
+} // namespace
+
 class TestHostileServer : public QObject {
     Q_OBJECT
 
@@ -319,15 +336,7 @@ private Q_SLOTS:
     {
         ClientSession &session = m_fix->start(true);
         const QString other = u"other-program"_s;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
-            db.setDatabaseName(SessionInternals::store(session).filePath());
-            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
-            QVERIFY(db.open());
-            QSqlQuery lock(db);
-            QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
-            QVERIFY(lock.exec(u"DELETE FROM canned"_s));
-        }
+        QVERIFY(lockStoreElsewhere(session, other));
         QSignalSpy changed(&session, &ClientSession::listsChanged);
         qint64 longestGapMs = 0;
         QElapsedTimer sinceTick;
@@ -367,15 +376,7 @@ private Q_SLOTS:
     {
         ClientSession &session = m_fix->start(true);
         const QString other = u"other-program"_s;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
-            db.setDatabaseName(SessionInternals::store(session).filePath());
-            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
-            QVERIFY(db.open());
-            QSqlQuery lock(db);
-            QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
-            QVERIFY(lock.exec(u"DELETE FROM canned"_s));
-        }
+        QVERIFY(lockStoreElsewhere(session, other));
         // The operator pages once the lists have come and been refused; the
         // lock goes when the page has reached the server.
         connect(

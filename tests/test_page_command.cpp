@@ -3,6 +3,7 @@
 // session; the report's CSV; how names are matched.
 #include "GoldenFrames.h"
 #include "ManualClock.h"
+#include "PageCalls.h"
 #include "RecordingMessenger.h"
 #include "ServerFrameBuilder.h"
 #include "SimulatedServer.h"
@@ -23,7 +24,6 @@
 #include <QTest>
 
 #include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -87,11 +87,7 @@ private:
     QTcpServer m_listener;
 };
 
-struct Outcome {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Outcome = PageCalls::Outcome;
 
 } // namespace
 
@@ -140,21 +136,11 @@ class TestPageCommand : public QObject {
     // `count` calls started at once; each one's outcome.
     QList<Outcome> pagesAtOnce(int count)
     {
-        std::vector<std::unique_ptr<QProcess>> calls;
-        for (int i = 0; i < count; ++i) {
-            calls.push_back(std::make_unique<QProcess>());
-            start(*calls.back(), {u"--data-dir"_s, m_dir->path(), u"-q"_s, u"-t"_s, u"Ann Baker"_s,
-                                  u"Alert %1"_s.arg(i)});
-        }
-        QList<Outcome> outcomes;
-        for (const std::unique_ptr<QProcess> &call : calls) {
-            // The simulator and the proxy answer in this event loop meanwhile.
-            if (!QTest::qWaitFor([&call] { return call->state() == QProcess::NotRunning; }, 60000))
-                call->kill();
-            outcomes.append(
-                {call->exitCode(), call->readAllStandardOutput(), call->readAllStandardError()});
-        }
-        return outcomes;
+        QList<QStringList> calls;
+        for (int i = 0; i < count; ++i)
+            calls.append({u"--data-dir"_s, m_dir->path(), u"-q"_s, u"-t"_s, u"Ann Baker"_s,
+                          u"Alert %1"_s.arg(i)});
+        return PageCalls::atOnce(QStringLiteral(QUORVEL_PAGE_BINARY), calls);
     }
 
 private Q_SLOTS:

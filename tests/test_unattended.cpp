@@ -1,6 +1,7 @@
 // The client with nobody watching: a box nobody has answered holds up
 // neither the start, nor the link, nor a script that pages through the
 // window; scripts and the operator take turns on the one connection.
+#include "PageCalls.h"
 #include "RecordedServer.h"
 #include "RecordingMessenger.h"
 #include "SimulatedServer.h"
@@ -20,7 +21,6 @@
 #include <sys/stat.h>
 
 #include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -28,30 +28,13 @@ namespace {
 
 const QString ClientId = u"DESK01"_s;
 
-struct Outcome {
-    int status = -1;
-    QByteArray err;
-};
-
-// quorvel-page calls started at once in `directory`, each with its arguments;
-// this event loop (the window, the simulator) runs while they do.
-QList<Outcome> pagesAtOnce(const QString &directory, const QList<QStringList> &calls)
+// quorvel-page calls started at once in `directory`, each with its arguments.
+QList<PageCalls::Outcome> pagesAtOnce(const QString &directory, const QList<QStringList> &calls)
 {
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QStringList &arguments : calls) {
-        processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(QStringLiteral(QUORVEL_PAGE_BINARY),
-                                QStringList{u"--data-dir"_s, directory, u"-q"_s} + arguments);
-    }
-    QList<Outcome> outcomes;
-    for (const std::unique_ptr<QProcess> &process : processes) {
-        if (!QTest::qWaitFor([&process] { return process->state() == QProcess::NotRunning; },
-                             60000))
-            process->kill();
-        outcomes.append({process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
-                         process->readAllStandardError()});
-    }
-    return outcomes;
+    QList<QStringList> inDirectory;
+    for (const QStringList &arguments : calls)
+        inDirectory.append(QStringList{u"--data-dir"_s, directory, u"-q"_s} + arguments);
+    return PageCalls::atOnce(QStringLiteral(QUORVEL_PAGE_BINARY), inDirectory);
 }
 
 QStringList pageTexts(const QList<ClientFrame> &frames)
@@ -71,6 +54,7 @@ class TestUnattended : public QObject {
     std::unique_ptr<WorkingDirectory> m_dir;
     std::unique_ptr<SimulatedServer> m_server;
     std::unique_ptr<QSignalSpy> m_frames;
+    SystemClock m_clock;
 
     QList<ClientFrame> frames() const { return RecordedServer::received(*m_frames); }
     int framesOf(char type) const
@@ -85,6 +69,18 @@ class TestUnattended : public QObject {
         store.open();
         store.replaceRegistration({ClientId, u"127.0.0.1"_s, m_server->serverPort()});
         store.setListVersion(u"010"_s);
+    }
+
+    // A window's session in the fixture's directory, signed on with its lists; nothing when not.
+    std::unique_ptr<ClientSession> signedOn(Messenger &messenger)
+    {
+        auto session = std::make_unique<ClientSession>(messenger, m_clock,
+                                                       ClientSession::Options{.discoveryPort = 0});
+        if (!session->start(m_dir->path()))
+            return nullptr;
+        QSignalSpy stored(session.get(), &ClientSession::listsStored);
+        session->signOn();
+        return stored.wait() ? std::move(session) : nullptr;
     }
 
 private Q_SLOTS:
@@ -127,18 +123,14 @@ private Q_SLOTS:
         window.show();
         MessageBoxMessenger messenger;
         messenger.showOver(&window);
-        SystemClock clock;
-        ClientSession session(messenger, clock, {.discoveryPort = 0});
-        QVERIFY(session.start(m_dir->path()));
-        QSignalSpy stored(&session, &ClientSession::listsStored);
-        session.signOn();
-        QVERIFY(stored.wait());
+        const std::unique_ptr<ClientSession> session = signedOn(messenger);
+        QVERIFY(session);
         QVERIFY(messenger.currentBox() && messenger.currentBox()->isVisible());
         QCOMPARE(messenger.currentBox()->text(), u"Register Success!"_s);
         // No language chosen in this directory: the box still names the product.
         QCOMPARE(messenger.currentBox()->windowTitle(), u"Quorvel Client"_s);
 
-        const QList<Outcome> outcomes =
+        const QList<PageCalls::Outcome> outcomes =
             pagesAtOnce(m_dir->path(), {{u"-t"_s, u"Ann Baker"_s, u"Hi"_s}});
         QVERIFY2(outcomes.first().status == 0, outcomes.first().err.constData());
         QCOMPARE(framesOf('A'), 1);
@@ -151,12 +143,9 @@ private Q_SLOTS:
     {
         seed();
         RecordingMessenger messenger;
-        SystemClock clock;
-        ClientSession session(messenger, clock, {.discoveryPort = 0});
-        QVERIFY(session.start(m_dir->path()));
-        QSignalSpy stored(&session, &ClientSession::listsStored);
-        session.signOn();
-        QVERIFY(stored.wait());
+        const std::unique_ptr<ClientSession> window = signedOn(messenger);
+        QVERIFY(window);
+        ClientSession &session = *window;
         QSignalSpy reported(&session, &ClientSession::transmissionReported);
         bool operatorSent = false;
         connect(
@@ -171,7 +160,7 @@ private Q_SLOTS:
         QList<QStringList> calls;
         for (int i = 0; i < 5; ++i)
             calls.append({u"-t"_s, u"Ann Baker"_s, u"Alert %1"_s.arg(i)});
-        for (const Outcome &outcome : pagesAtOnce(m_dir->path(), calls))
+        for (const PageCalls::Outcome &outcome : pagesAtOnce(m_dir->path(), calls))
             QVERIFY2(outcome.status == 0, outcome.err.constData());
         QTRY_COMPARE(reported.size(), 6);
         const QStringList texts = pageTexts(frames());
