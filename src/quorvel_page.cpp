@@ -22,6 +22,8 @@
 #include <optional>
 #include <variant>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -172,8 +174,10 @@ std::optional<QString> dataDirectory(const QCommandLineParser &parser)
 {
     try {
         const std::optional<DataDirectory> chosen = DataDirectory::fromCommandLine(parser);
-        if (!chosen)
+        if (!chosen) {
+            DataDirectory::checkTrusted(QDir::currentPath());
             return QDir::currentPath();
+        }
         const QString installed = QDir(QCoreApplication::applicationDirPath())
                                       .filePath(QStringLiteral(QUORVEL_DATA_FROM_BINDIR));
         chosen->prepare(installed);
@@ -240,6 +244,8 @@ int report(const ScriptRequest &request, const ScriptResult &result, bool quiet)
 
 int main(int argc, char *argv[])
 {
+    // What a call writes holds recipients and page texts: the operator's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     // The client's name: --user-data means the client's per-user directory.
     QCoreApplication::setApplicationName(u"quorvel-client"_s);

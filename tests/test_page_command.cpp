@@ -22,8 +22,18 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +96,14 @@ private:
     quint16 m_upstream;
     QTcpServer m_listener;
 };
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+               ? static_cast<int>(info.st_mode & 07777)
+               : -1;
+}
 
 struct Outcome {
     int status = -1;
@@ -524,6 +542,79 @@ private Q_SLOTS:
         QCOMPARE(again.status, 2);
         QVERIFY2(again.err.contains("registered already (MON01 with 127.0.0.1:"),
                  again.err.constData());
+        QVERIFY(m_proxy->sent.isEmpty());
+    }
+
+    // Whatever the umask: the directory a call makes is 0700, every file in it 0600.
+    void newDirectoryIsPrivate()
+    {
+        const mode_t before = ::umask(022);
+        const QString desk = m_dir->filePath(u"operators/desk"_s);
+        const Outcome done =
+            page({u"--data-dir"_s, desk, u"--register"_s, u"--server"_s,
+                  u"127.0.0.1:%1"_s.arg(m_proxy->port()), u"--client-id"_s, u"MON01"_s});
+        ::umask(before);
+        QCOMPARE(done.status, 0);
+        QCOMPARE(modeOf(desk), 0700);
+        const QStringList files = QDir(desk).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        for (const QString &name : {u"Language.ini"_s, u"DefLang.dat"_s, u"Client.mdb"_s})
+            QVERIFY2(files.contains(name), qPrintable(files.join(u' ')));
+        for (const QString &name : files)
+            QVERIFY2(modeOf(QDir(desk).filePath(name)) == 0600, qPrintable(name));
+    }
+
+    // Another user's program listening where the client's socket belongs
+    // gets nothing, and the call says whose it is instead of trusting its answer.
+    void socketOfAnotherUserGetsNothing()
+    {
+        const passwd *other = getpwnam("nobody");
+        if (geteuid() != 0 || !other)
+            QSKIP("a listener of another user needs root and the user nobody");
+        seed();
+        const QByteArray path = QFile::encodeName(m_dir->filePath(u"Client.mdb.sock"_s));
+        int heard[2];
+        QCOMPARE(::pipe(heard), 0);
+        const uid_t uid = other->pw_uid;
+        const gid_t gid = other->pw_gid;
+        const pid_t listener = ::fork();
+        if (listener == 0) {
+            // Bound here, then listening as the other user: the kernel records that user.
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(),
+                        std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+            if (::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+                ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::listen(server, 4) != 0)
+                ::_exit(1);
+            const int call = ::accept(server, nullptr, nullptr);
+            const char fake[] = "turn\n{\"status\":0,\"output\":\"The page was sent.\\n\"}\n";
+            [[maybe_unused]] const ssize_t written = ::write(call, fake, sizeof fake - 1);
+            char buffer[4096];
+            long total = 0;
+            for (ssize_t got; (got = ::read(call, buffer, sizeof buffer)) > 0;)
+                total += got;
+            // After the caller hung up: how many bytes it sent.
+            const std::string count = std::to_string(total);
+            [[maybe_unused]] const ssize_t told = ::write(heard[1], count.data(), count.size());
+            ::_exit(0);
+        }
+        ::close(heard[1]);
+        QVERIFY(QTest::qWaitFor([&path] { return QFileInfo::exists(QFile::decodeName(path)); }));
+        QTest::qWait(100);
+
+        const Outcome refused = page({u"-t"_s, u"Ann Baker"_s, u"secret text from root"_s});
+
+        char count[32] = {};
+        QVERIFY(::read(heard[0], count, sizeof count - 1) > 0);
+        ::close(heard[0]);
+        int childStatus = 0;
+        ::waitpid(listener, &childStatus, 0);
+        QCOMPARE(QByteArray(count), QByteArray("0"));
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains("belongs to a program of another user (nobody)"),
+                 refused.err.constData());
+        QVERIFY(refused.out.isEmpty());
         QVERIFY(m_proxy->sent.isEmpty());
     }
 

@@ -155,6 +155,11 @@ ClientSession::~ClientSession()
 
 bool ClientSession::start(const QString &workingDirectory)
 {
+    // Nothing is read or written in a directory others could turn against the operator.
+    if (const QString problem = DataDirectory::trustProblem(workingDirectory); !problem.isEmpty()) {
+        showError(problem);
+        return false;
+    }
     // Two clients on one Client.mdb would block each other's writes and lose updates.
     auto lock = std::make_unique<QLockFile>(QDir(workingDirectory).filePath(LockFileName));
     lock->setStaleLockTime(0);
@@ -195,6 +200,8 @@ bool ClientSession::start(const QString &workingDirectory)
         m_scriptChannel = new ScriptChannel(*this, this);
         m_scriptChannel->listen(workingDirectory);
     }
+    // Whatever the umask and whatever an older client left: the files are the operator's alone.
+    DataDirectory::makeFilesPrivate(workingDirectory);
     return true;
 }
 
