@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <variant>
@@ -120,12 +121,20 @@ std::variant<ScriptRequest, int> requestFrom(const QCommandLineParser &parser,
     ScriptRequest request;
     QStringList words = parser.positionalArguments();
     bool isNumber = false;
-    request.waitSeconds = parser.value(u"wait"_s).toInt(&isNumber);
-    if (!isNumber || request.waitSeconds < 1)
-        return usage(u"--wait takes a number of seconds."_s);
-    request.turnWaitSeconds = parser.value(u"lock-wait"_s).toInt(&isNumber);
-    if (!isNumber || request.turnWaitSeconds < 0)
-        return usage(u"--lock-wait takes a number of seconds."_s);
+    // Checked as written, before any arithmetic: no product of them can overflow.
+    const qlonglong wait = parser.value(u"wait"_s).toLongLong(&isNumber);
+    if (!isNumber || wait < ScriptRequest::MinWaitSeconds || wait > ScriptRequest::MaxWaitSeconds)
+        return usage(
+            u"--wait takes a number of seconds from %1 to %2."_s.arg(ScriptRequest::MinWaitSeconds)
+                .arg(ScriptRequest::MaxWaitSeconds));
+    request.waitSeconds = static_cast<int>(wait);
+    const qlonglong turnWait = parser.value(u"lock-wait"_s).toLongLong(&isNumber);
+    if (!isNumber || turnWait < ScriptRequest::MinTurnWaitSeconds ||
+        turnWait > ScriptRequest::MaxTurnWaitSeconds)
+        return usage(u"--lock-wait takes a number of seconds from %1 to %2."_s
+                         .arg(ScriptRequest::MinTurnWaitSeconds)
+                         .arg(ScriptRequest::MaxTurnWaitSeconds));
+    request.turnWaitSeconds = static_cast<int>(turnWait);
     if (parser.isSet(u"register"_s)) {
         request.kind = ScriptRequest::Kind::Register;
         const ServerDefaults::CommandLine server = ServerDefaults::fromCommandLine(parser);
@@ -192,12 +201,18 @@ std::optional<QString> dataDirectory(const QCommandLineParser &parser)
 // the page, the lists fetched anew and the page once more.
 int answerMs(const ScriptRequest &request)
 {
-    return (request.waitSeconds * 8 + 10) * 1000;
+    return (std::clamp(request.waitSeconds, ScriptRequest::MinWaitSeconds,
+                       ScriptRequest::MaxWaitSeconds) *
+                8 +
+            10) *
+           1000;
 }
 
 int turnMs(const ScriptRequest &request)
 {
-    return request.turnWaitSeconds * 1000;
+    return std::clamp(request.turnWaitSeconds, ScriptRequest::MinTurnWaitSeconds,
+                      ScriptRequest::MaxTurnWaitSeconds) *
+           1000;
 }
 
 // The request through the window that holds the directory, which may still

@@ -8,6 +8,7 @@
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
+#include "app/ScriptResult.h"
 #include "app/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "paging/NameMatch.h"
@@ -15,6 +16,7 @@
 #include "store/ClientStore.h"
 #include "wire/FrameFormat.h"
 
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -315,6 +318,15 @@ private Q_SLOTS:
             << QStringList{u"-a"_s, u"-f"_s, u"Thirteen char"_s, u"Hi"_s} << QByteArray("12");
         QTest::newRow("bad wait") << QStringList{u"-a"_s, u"-w"_s, u"x"_s, u"Hi"_s}
                                   << QByteArray("--wait");
+        // Bounded before any arithmetic: 3000000 s once overflowed into a negative timer.
+        for (const char *wait : {"0", "3601", "3000000", "99999999999", "-5"})
+            QTest::addRow("wait %s", wait)
+                << QStringList{u"-a"_s, u"-w"_s, QString::fromLatin1(wait), u"Hi"_s}
+                << QByteArray("--wait takes a number of seconds from 1 to 3600.");
+        for (const char *wait : {"-1", "3601", "3000000"})
+            QTest::addRow("lock-wait %s", wait)
+                << QStringList{u"-a"_s, u"--lock-wait"_s, QString::fromLatin1(wait), u"Hi"_s}
+                << QByteArray("--lock-wait takes a number of seconds from 0 to 3600.");
     }
     void badInput()
     {
@@ -690,6 +702,94 @@ private Q_SLOTS:
         QVERIFY(failures.first().first().toString().contains(u"1 data transmission failed"_s));
         QCOMPARE(page({u"--list"_s, u"canned"_s}).out.split('\n').first(),
                  QByteArray("Please call the front desk."));
+    }
+
+    // A request on the window's socket with a wait out of range is refused
+    // with the reason, and the channel goes on serving the next call.
+    void windowRefusesAWaitOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("wait");
+        QTest::newRow("0") << QByteArray("0");
+        QTest::newRow("3000000") << QByteArray("3000000");
+        QTest::newRow("beyond int") << QByteArray("1e12");
+        QTest::newRow("negative") << QByteArray("-3000000");
+    }
+    void windowRefusesAWaitOutOfRange()
+    {
+        QFETCH(QByteArray, wait);
+        seed();
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession window(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(window.start(m_dir->path()));
+        QSignalSpy stored(&window, &ClientSession::listsStored);
+        window.signOn();
+        QVERIFY(stored.wait());
+
+        QLocalSocket script;
+        script.connectToServer(m_dir->filePath(u"Client.mdb.sock"_s));
+        QVERIFY(script.waitForConnected());
+        script.write(R"({"kind":"page","all":true,"message":"Hi","wait":)" + wait + "}\n");
+        QVERIFY(QTest::qWaitFor([&script] { return script.canReadLine(); }));
+        QCOMPARE(script.readLine(), QByteArray("turn\n"));
+        script.write("go\n");
+        QVERIFY(QTest::qWaitFor([&script] { return script.canReadLine(); }));
+        const std::optional<ScriptResult> refused = ScriptResult::fromJson(script.readLine());
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 1);
+        QVERIFY2(refused->error.contains(u"1 to 3600 seconds"_s), qPrintable(refused->error));
+        QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C'}));
+
+        QCOMPARE(page({u"-t"_s, u"Ann Baker"_s, u"Hi"_s}).status, 0);
+    }
+
+    // Each failure says its reason on standard error, standalone and through
+    // a window, and a script's request opens no box in the operator's window.
+    void failureSaysItsReason_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("dropReport");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<bool>("throughWindow");
+        for (const bool window : {false, true}) {
+            const char *how = window ? "window" : "standalone";
+            QTest::addRow("report over more than three months, %s", how)
+                << QStringList{u"--report"_s, u"2001-01-01"_s, u"2001-06-30"_s} << false << 1
+                << QByteArray("Data latest three months is traceable.") << window;
+            QTest::addRow("report dropped before its first part, %s", how)
+                << QStringList{u"--report"_s, QDate::currentDate().toString(Qt::ISODate),
+                               QDate::currentDate().toString(Qt::ISODate)}
+                << true << 3 << QByteArray("The report is incomplete: only 0 rows arrived.")
+                << window;
+        }
+    }
+    void failureSaysItsReason()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, dropReport);
+        QFETCH(int, status);
+        QFETCH(QByteArray, said);
+        QFETCH(bool, throughWindow);
+        seed();
+        RecordingMessenger messenger;
+        ManualClock clock;
+        std::optional<ClientSession> window;
+        if (throughWindow) {
+            window.emplace(messenger, clock, SessionOptions{.discoveryPort = 0});
+            QVERIFY(window->start(m_dir->path()));
+            QSignalSpy stored(&*window, &ClientSession::listsStored);
+            window->signOn();
+            QVERIFY(stored.wait());
+            messenger.messages.clear();
+        }
+        if (dropReport)
+            m_server->setNextAnswer('H', QByteArray(), true);
+        const Outcome failed = page(arguments + QStringList{u"-w"_s, u"20"_s});
+        QCOMPARE(failed.status, status);
+        QVERIFY2(failed.err.contains(said), failed.err.constData());
+        QCOMPARE(failed.err.count('\n'), 1);
+        QVERIFY2(messenger.messages.isEmpty(), qPrintable(messenger.lastText()));
     }
 
     void csvQuoting_data()
