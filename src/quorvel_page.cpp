@@ -33,7 +33,9 @@ void printError(const QString &text)
 {
     QString line = text;
     line.replace(u'\n', u' ');
-    std::fputs(qPrintable(u"quorvel-page: "_s + line.trimmed() + u'\n'), stderr);
+    // Names and texts from the server are in it: nothing reaches the terminal raw.
+    std::fputs(qPrintable(u"quorvel-page: "_s + ScriptResult::visible(line.trimmed()) + u'\n'),
+               stderr);
 }
 
 int usage(const QString &text)

@@ -642,6 +642,25 @@ private Q_SLOTS:
         QVERIFY2(listed.out.contains("0012\tAnn Baker\n"), listed.err.constData());
     }
 
+    // Server texts reach the terminal with their control characters as visible escapes.
+    void listIsTerminalSafe()
+    {
+        seed();
+        DataSet data = DataSet::demo();
+        data.recipients.first().name = u"Ann\x1b[31mRed\x07"_s;
+        data.canned.first() = u"Call\r\x1b[2J"_s;
+        m_server->setDataSet(data);
+        QCOMPARE(page({u"--update-lists"_s}).status, 0);
+        const Outcome listed = page({u"--list"_s, u"recipients"_s});
+        QVERIFY2(listed.out.contains("\tAnn\\x1b[31mRed\\x07\n"), listed.out.constData());
+        const Outcome canned = page({u"--list"_s, u"canned"_s});
+        QVERIFY2(canned.out.startsWith("Call\\x0d\\x1b[2J\n"), canned.out.constData());
+        const Outcome unknown = page({u"-t"_s, u"Ann\x1b[2J"_s, u"Hi"_s});
+        QCOMPARE(unknown.status, 1);
+        QVERIFY2(!unknown.err.contains('\x1b') && unknown.err.contains("Ann\\x1b[2J"),
+                 unknown.err.constData());
+    }
+
     void userDataWithoutHome()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

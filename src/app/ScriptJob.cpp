@@ -311,13 +311,16 @@ void ScriptJob::resend()
 void ScriptJob::startList()
 {
     QStringList lines;
+    // The server's texts, made safe for the terminal they are printed on.
     if (m_request.list == u"canned") {
-        lines = m_session.cannedTexts();
+        for (const QString &text : m_session.cannedTexts())
+            lines.append(ScriptResult::visible(text));
     } else {
         const bool groups = m_request.list == u"groups";
         for (const ListEntry &entry :
              groups ? m_session.groupEntries() : m_session.recipientEntries())
-            lines.append(entry.serial + u'\t' + entry.name);
+            lines.append(ScriptResult::visible(entry.serial) + u'\t' +
+                         ScriptResult::visible(entry.name));
     }
     for (const QString &line : std::as_const(lines))
         m_result.output += (line + u'\n').toUtf8();
