@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -80,8 +82,10 @@ bool enterDataDirectory(const QCommandLineParser &parser)
 {
     try {
         const std::optional<DataDirectory> chosen = DataDirectory::fromCommandLine(parser);
-        if (!chosen)
+        if (!chosen) {
+            DataDirectory::checkTrusted(QDir::currentPath());
             return true;
+        }
         const QString installed = installedDataDirectory();
         const DataDirectory::Preparation done = chosen->prepare(installed);
         for (const QString &name : done.notInstalled)
@@ -100,6 +104,8 @@ bool enterDataDirectory(const QCommandLineParser &parser)
 
 int main(int argc, char *argv[])
 {
+    // What the client writes holds recipients and page texts: the operator's alone.
+    ::umask(077);
     ApplicationIdentity::apply();
 
     QCommandLineParser parser;

@@ -18,9 +18,12 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <variant>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +33,9 @@ void printError(const QString &text)
 {
     QString line = text;
     line.replace(u'\n', u' ');
-    std::fputs(qPrintable(u"quorvel-page: "_s + line.trimmed() + u'\n'), stderr);
+    // Names and texts from the server are in it: nothing reaches the terminal raw.
+    std::fputs(qPrintable(u"quorvel-page: "_s + ScriptResult::visible(line.trimmed()) + u'\n'),
+               stderr);
 }
 
 int usage(const QString &text)
@@ -118,12 +123,20 @@ std::variant<ScriptRequest, int> requestFrom(const QCommandLineParser &parser,
     ScriptRequest request;
     QStringList words = parser.positionalArguments();
     bool isNumber = false;
-    request.waitSeconds = parser.value(u"wait"_s).toInt(&isNumber);
-    if (!isNumber || request.waitSeconds < 1)
-        return usage(u"--wait takes a number of seconds."_s);
-    request.turnWaitSeconds = parser.value(u"lock-wait"_s).toInt(&isNumber);
-    if (!isNumber || request.turnWaitSeconds < 0)
-        return usage(u"--lock-wait takes a number of seconds."_s);
+    // Checked as written, before any arithmetic: no product of them can overflow.
+    const qlonglong wait = parser.value(u"wait"_s).toLongLong(&isNumber);
+    if (!isNumber || wait < ScriptRequest::MinWaitSeconds || wait > ScriptRequest::MaxWaitSeconds)
+        return usage(
+            u"--wait takes a number of seconds from %1 to %2."_s.arg(ScriptRequest::MinWaitSeconds)
+                .arg(ScriptRequest::MaxWaitSeconds));
+    request.waitSeconds = static_cast<int>(wait);
+    const qlonglong turnWait = parser.value(u"lock-wait"_s).toLongLong(&isNumber);
+    if (!isNumber || turnWait < ScriptRequest::MinTurnWaitSeconds ||
+        turnWait > ScriptRequest::MaxTurnWaitSeconds)
+        return usage(u"--lock-wait takes a number of seconds from %1 to %2."_s
+                         .arg(ScriptRequest::MinTurnWaitSeconds)
+                         .arg(ScriptRequest::MaxTurnWaitSeconds));
+    request.turnWaitSeconds = static_cast<int>(turnWait);
     if (parser.isSet(u"register"_s)) {
         request.kind = ScriptRequest::Kind::Register;
         const ServerDefaults::CommandLine server = ServerDefaults::fromCommandLine(parser);
@@ -172,8 +185,10 @@ std::optional<QString> dataDirectory(const QCommandLineParser &parser)
 {
     try {
         const std::optional<DataDirectory> chosen = DataDirectory::fromCommandLine(parser);
-        if (!chosen)
+        if (!chosen) {
+            DataDirectory::checkTrusted(QDir::currentPath());
             return QDir::currentPath();
+        }
         const QString installed = QDir(QCoreApplication::applicationDirPath())
                                       .filePath(QStringLiteral(QUORVEL_DATA_FROM_BINDIR));
         chosen->prepare(installed);
@@ -188,12 +203,18 @@ std::optional<QString> dataDirectory(const QCommandLineParser &parser)
 // the page, the lists fetched anew and the page once more.
 int answerMs(const ScriptRequest &request)
 {
-    return (request.waitSeconds * 8 + 10) * 1000;
+    return (std::clamp(request.waitSeconds, ScriptRequest::MinWaitSeconds,
+                       ScriptRequest::MaxWaitSeconds) *
+                8 +
+            10) *
+           1000;
 }
 
 int turnMs(const ScriptRequest &request)
 {
-    return request.turnWaitSeconds * 1000;
+    return std::clamp(request.turnWaitSeconds, ScriptRequest::MinTurnWaitSeconds,
+                      ScriptRequest::MaxTurnWaitSeconds) *
+           1000;
 }
 
 // The request through the window that holds the directory, which may still
@@ -240,6 +261,8 @@ int report(const ScriptRequest &request, const ScriptResult &result, bool quiet)
 
 int main(int argc, char *argv[])
 {
+    // What a call writes holds recipients and page texts: the operator's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     // The client's name: --user-data means the client's per-user directory.
     QCoreApplication::setApplicationName(u"quorvel-client"_s);

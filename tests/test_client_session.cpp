@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -86,7 +88,11 @@ private Q_SLOTS:
 
     void startNamesALanguageFileItCannotUse()
     {
-        QVERIFY(QFile::link(u"/dev/zero"_s, m_fix->directory.filePath(u"Language.ini"_s)));
+        // A FIFO: a link in its place would make the whole directory refused.
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(m_fix->directory.filePath(u"Language.ini"_s)).constData(),
+                     0600),
+            0);
         ClientSession &session = m_fix->start(false);
         QCOMPARE(SessionInternals::state(session).CurrentLanguage, u"English"_s);
         QCOMPARE(m_fix->messenger.lastText(),

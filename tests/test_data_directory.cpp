@@ -1,7 +1,10 @@
 // Choosing the data directory on the command line and preparing it: created
-// when missing, checked for writing, language files copied in once and never
-// over the operator's own.
+// private when missing, checked for writing and for others who could write
+// in it, language files copied in once and never over the operator's own.
+#include "ManualClock.h"
+#include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
+#include "app/ClientSession.h"
 #include "app/DataDirectory.h"
 #include "app/DataDirectoryError.h"
 
@@ -12,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +48,14 @@ QString chosenPath(const QStringList &arguments)
 }
 
 const QString installedData = QStringLiteral(QUORVEL_DATA_DIR);
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+               ? static_cast<int>(info.st_mode & 07777)
+               : -1;
+}
 
 } // namespace
 
@@ -121,14 +134,160 @@ private Q_SLOTS:
         const QTemporaryDir dir;
         const QByteArray own = "[Setting]\r\nLanguage=Dutch\r\n";
         writeFile(dir.filePath(u"Language.ini"_s), own);
-        QVERIFY(QFile::link(dir.filePath(u"elsewhere"_s), dir.filePath(u"DefLang.dat"_s)));
+        writeFile(dir.filePath(u"DefLang.dat"_s), own);
 
         const DataDirectory::Preparation done = DataDirectory(dir.path()).prepare(installedData);
 
         QVERIFY(done.copied.isEmpty());
         QCOMPARE(fileBytes(dir.filePath(u"Language.ini"_s)), own);
-        // A dangling link is the operator's too: nothing is written through it.
-        QVERIFY(!QFileInfo::exists(dir.filePath(u"elsewhere"_s)));
+        QCOMPARE(fileBytes(dir.filePath(u"DefLang.dat"_s)), own);
+    }
+
+    // The operator's edited texts come back from their backup at the
+    // session's start; the installed default must not take their place first.
+    void backupIsRestoredBeforeAnyDefault()
+    {
+        const WorkingDirectory cwd;
+        const QTemporaryDir dir;
+        const QByteArray edited = "[Setting]\r\nLanguage=Dutch\r\n[Dutch]\r\nMsg01=Eigen tekst\r\n";
+        writeFile(dir.filePath(u"Language.bak"_s), edited);
+
+        const DataDirectory::Preparation done = DataDirectory(dir.path()).prepare(installedData);
+        QCOMPARE(done.copied, QStringList{u"DefLang.dat"_s});
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession session(messenger, clock, {.discoveryPort = 0, .scriptChannel = false});
+        QVERIFY(session.start(dir.path()));
+
+        QCOMPARE(fileBytes(dir.filePath(u"Language.ini"_s)), edited);
+        QCOMPARE(session.currentLanguage(), u"Dutch"_s);
+    }
+
+    // Whatever the umask: the directory the client makes is 0700, and its
+    // files, those the session creates too, 0600.
+    void directoryAndFilesArePrivate()
+    {
+        const mode_t before = ::umask(022);
+        const QTemporaryDir root;
+        const DataDirectory dir(root.filePath(u"operators/desk 1"_s));
+        dir.prepare(installedData);
+        {
+            RecordingMessenger messenger;
+            ManualClock clock;
+            ClientSession session(messenger, clock, {.discoveryPort = 0});
+            QVERIFY(session.start(dir.path()));
+            session.storedRegistration();
+            QCOMPARE(modeOf(dir.path()), 0700);
+            const QStringList files =
+                QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+            for (const QString &name : {u"Language.ini"_s, u"DefLang.dat"_s, u"Client.mdb"_s,
+                                        u"Client.mdb.lock"_s, u"Client.mdb.sock"_s})
+                QVERIFY2(files.contains(name), qPrintable(files.join(u' ')));
+            for (const QString &name : files)
+                QVERIFY2(modeOf(QDir(dir.path()).filePath(name)) == 0600, qPrintable(name));
+        }
+        ::umask(before);
+    }
+
+    // OpenSSH's StrictModes: a directory others may write in, or that is not
+    // the user's, is refused before anything is read or written in it.
+    void sharedDirectoryIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("foreignOwner");
+        QTest::addColumn<QString>("said");
+        // clang-format off
+        QTest::newRow("0777") << 0777 << false << u"mode 0777"_s;
+        QTest::newRow("0770: the group writes") << 0770 << false << u"mode 0770"_s;
+        QTest::newRow("1777: sticky does not help") << 01777 << false << u"mode 01777"_s;
+        QTest::newRow("another user's, 0700") << 0700 << true << u"belongs to nobody"_s;
+        // clang-format on
+    }
+    void sharedDirectoryIsRefused()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, foreignOwner);
+        QFETCH(QString, said);
+        const QTemporaryDir root;
+        const QString path = root.filePath(u"shared"_s);
+        QVERIFY(QDir().mkdir(path));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+        if (foreignOwner) {
+            const passwd *other = getpwnam("nobody");
+            if (geteuid() != 0 || !other)
+                QSKIP("a directory of another user needs root and the user nobody");
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), other->pw_uid, other->pw_gid), 0);
+        }
+        try {
+            DataDirectory(path).prepare(installedData);
+            QFAIL("a shared directory was accepted");
+        } catch (const DataDirectoryError &error) {
+            for (const QString &part : {path, said, u"chmod go-w"_s})
+                QVERIFY2(error.text().contains(part), qPrintable(error.text()));
+        }
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession session(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(!session.start(path));
+        QVERIFY2(messenger.lastText().contains(path), qPrintable(messenger.lastText()));
+        QVERIFY(
+            QDir(path)
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    }
+
+    // A link planted among the client's files, to a file of the operator or
+    // to nowhere: refused and named, its target untouched, nothing created.
+    void plantedLinkIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dangling");
+        // clang-format off
+        QTest::newRow("Language.ini") << u"Language.ini"_s << false;
+        QTest::newRow("DefLang.dat, dangling") << u"DefLang.dat"_s << true;
+        QTest::newRow("Language.bak") << u"Language.bak"_s << false;
+        QTest::newRow("Client.mdb, dangling") << u"Client.mdb"_s << true;
+        QTest::newRow("Client.mdb-wal") << u"Client.mdb-wal"_s << false;
+        QTest::newRow("Client.mdb-journal, dangling") << u"Client.mdb-journal"_s << true;
+        QTest::newRow("Client.mdb.lock") << u"Client.mdb.lock"_s << false;
+        QTest::newRow("Client.mdb.turn, dangling") << u"Client.mdb.turn"_s << true;
+        QTest::newRow("Client.mdb.sock") << u"Client.mdb.sock"_s << false;
+        // clang-format on
+    }
+    void plantedLinkIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dangling);
+        const QTemporaryDir elsewhere;
+        const QTemporaryDir dir;
+        const QString target = elsewhere.filePath(u"operator's file"_s);
+        const QByteArray own = "the operator's own file\n";
+        if (!dangling)
+            writeFile(target, own);
+        QVERIFY(QFile::link(target, dir.filePath(name)));
+
+        try {
+            DataDirectory(dir.path()).prepare(installedData);
+            QFAIL("a planted link was accepted");
+        } catch (const DataDirectoryError &error) {
+            QVERIFY2(error.text().contains(dir.filePath(name)), qPrintable(error.text()));
+            QVERIFY2(error.text().contains(u"symbolic link"_s), qPrintable(error.text()));
+        }
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession session(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(!session.start(dir.path()));
+        QVERIFY2(messenger.lastText().contains(dir.filePath(name)),
+                 qPrintable(messenger.lastText()));
+
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{name});
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(target));
+        else
+            QCOMPARE(fileBytes(target), own);
     }
 
     void missingInstalledFileIsReportedNotFatal()

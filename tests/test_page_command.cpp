@@ -9,6 +9,7 @@
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
+#include "app/ScriptResult.h"
 #include "app/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "paging/NameMatch.h"
@@ -16,6 +17,7 @@
 #include "store/ClientStore.h"
 #include "wire/FrameFormat.h"
 
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -23,7 +25,19 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +102,15 @@ private:
 };
 
 using Outcome = PageCalls::Outcome;
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+               ? static_cast<int>(info.st_mode & 07777)
+               : -1;
+}
+
 
 } // namespace
 
@@ -283,6 +306,15 @@ private Q_SLOTS:
             << QStringList{u"-a"_s, u"-f"_s, u"Thirteen char"_s, u"Hi"_s} << QByteArray("12");
         QTest::newRow("bad wait") << QStringList{u"-a"_s, u"-w"_s, u"x"_s, u"Hi"_s}
                                   << QByteArray("--wait");
+        // Bounded before any arithmetic: 3000000 s once overflowed into a negative timer.
+        for (const char *wait : {"0", "3601", "3000000", "99999999999", "-5"})
+            QTest::addRow("wait %s", wait)
+                << QStringList{u"-a"_s, u"-w"_s, QString::fromLatin1(wait), u"Hi"_s}
+                << QByteArray("--wait takes a number of seconds from 1 to 3600.");
+        for (const char *wait : {"-1", "3601", "3000000"})
+            QTest::addRow("lock-wait %s", wait)
+                << QStringList{u"-a"_s, u"--lock-wait"_s, QString::fromLatin1(wait), u"Hi"_s}
+                << QByteArray("--lock-wait takes a number of seconds from 0 to 3600.");
     }
     void badInput()
     {
@@ -513,6 +545,79 @@ private Q_SLOTS:
         QVERIFY(m_proxy->sent.isEmpty());
     }
 
+    // Whatever the umask: the directory a call makes is 0700, every file in it 0600.
+    void newDirectoryIsPrivate()
+    {
+        const mode_t before = ::umask(022);
+        const QString desk = m_dir->filePath(u"operators/desk"_s);
+        const Outcome done =
+            page({u"--data-dir"_s, desk, u"--register"_s, u"--server"_s,
+                  u"127.0.0.1:%1"_s.arg(m_proxy->port()), u"--client-id"_s, u"MON01"_s});
+        ::umask(before);
+        QCOMPARE(done.status, 0);
+        QCOMPARE(modeOf(desk), 0700);
+        const QStringList files = QDir(desk).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        for (const QString &name : {u"Language.ini"_s, u"DefLang.dat"_s, u"Client.mdb"_s})
+            QVERIFY2(files.contains(name), qPrintable(files.join(u' ')));
+        for (const QString &name : files)
+            QVERIFY2(modeOf(QDir(desk).filePath(name)) == 0600, qPrintable(name));
+    }
+
+    // Another user's program listening where the client's socket belongs
+    // gets nothing, and the call says whose it is instead of trusting its answer.
+    void socketOfAnotherUserGetsNothing()
+    {
+        const passwd *other = getpwnam("nobody");
+        if (geteuid() != 0 || !other)
+            QSKIP("a listener of another user needs root and the user nobody");
+        seed();
+        const QByteArray path = QFile::encodeName(m_dir->filePath(u"Client.mdb.sock"_s));
+        int heard[2];
+        QCOMPARE(::pipe(heard), 0);
+        const uid_t uid = other->pw_uid;
+        const gid_t gid = other->pw_gid;
+        const pid_t listener = ::fork();
+        if (listener == 0) {
+            // Bound here, then listening as the other user: the kernel records that user.
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(),
+                        std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+            if (::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+                ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::listen(server, 4) != 0)
+                ::_exit(1);
+            const int call = ::accept(server, nullptr, nullptr);
+            const char fake[] = "turn\n{\"status\":0,\"output\":\"The page was sent.\\n\"}\n";
+            [[maybe_unused]] const ssize_t written = ::write(call, fake, sizeof fake - 1);
+            char buffer[4096];
+            long total = 0;
+            for (ssize_t got; (got = ::read(call, buffer, sizeof buffer)) > 0;)
+                total += got;
+            // After the caller hung up: how many bytes it sent.
+            const std::string count = std::to_string(total);
+            [[maybe_unused]] const ssize_t told = ::write(heard[1], count.data(), count.size());
+            ::_exit(0);
+        }
+        ::close(heard[1]);
+        QVERIFY(QTest::qWaitFor([&path] { return QFileInfo::exists(QFile::decodeName(path)); }));
+        QTest::qWait(100);
+
+        const Outcome refused = page({u"-t"_s, u"Ann Baker"_s, u"secret text from root"_s});
+
+        char count[32] = {};
+        QVERIFY(::read(heard[0], count, sizeof count - 1) > 0);
+        ::close(heard[0]);
+        int childStatus = 0;
+        ::waitpid(listener, &childStatus, 0);
+        QCOMPARE(QByteArray(count), QByteArray("0"));
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains("belongs to a program of another user (nobody)"),
+                 refused.err.constData());
+        QVERIFY(refused.out.isEmpty());
+        QVERIFY(m_proxy->sent.isEmpty());
+    }
+
     // A stored list needs no server: with it down the list still prints.
     void listWithServerDown()
     {
@@ -523,6 +628,25 @@ private Q_SLOTS:
         const Outcome listed = page({u"--list"_s, u"recipients"_s});
         QCOMPARE(listed.status, 0);
         QVERIFY2(listed.out.contains("0012\tAnn Baker\n"), listed.err.constData());
+    }
+
+    // Server texts reach the terminal with their control characters as visible escapes.
+    void listIsTerminalSafe()
+    {
+        seed();
+        DataSet data = DataSet::demo();
+        data.recipients.first().name = u"Ann\x1b[31mRed\x07"_s;
+        data.canned.first() = u"Call\r\x1b[2J"_s;
+        m_server->setDataSet(data);
+        QCOMPARE(page({u"--update-lists"_s}).status, 0);
+        const Outcome listed = page({u"--list"_s, u"recipients"_s});
+        QVERIFY2(listed.out.contains("\tAnn\\x1b[31mRed\\x07\n"), listed.out.constData());
+        const Outcome canned = page({u"--list"_s, u"canned"_s});
+        QVERIFY2(canned.out.startsWith("Call\\x0d\\x1b[2J\n"), canned.out.constData());
+        const Outcome unknown = page({u"-t"_s, u"Ann\x1b[2J"_s, u"Hi"_s});
+        QCOMPARE(unknown.status, 1);
+        QVERIFY2(!unknown.err.contains('\x1b') && unknown.err.contains("Ann\\x1b[2J"),
+                 unknown.err.constData());
     }
 
     void userDataWithoutHome()
@@ -585,6 +709,94 @@ private Q_SLOTS:
         QVERIFY(failures.first().first().toString().contains(u"1 data transmission failed"_s));
         QCOMPARE(page({u"--list"_s, u"canned"_s}).out.split('\n').first(),
                  QByteArray("Please call the front desk."));
+    }
+
+    // A request on the window's socket with a wait out of range is refused
+    // with the reason, and the channel goes on serving the next call.
+    void windowRefusesAWaitOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("wait");
+        QTest::newRow("0") << QByteArray("0");
+        QTest::newRow("3000000") << QByteArray("3000000");
+        QTest::newRow("beyond int") << QByteArray("1e12");
+        QTest::newRow("negative") << QByteArray("-3000000");
+    }
+    void windowRefusesAWaitOutOfRange()
+    {
+        QFETCH(QByteArray, wait);
+        seed();
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession window(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(window.start(m_dir->path()));
+        QSignalSpy stored(&window, &ClientSession::listsStored);
+        window.signOn();
+        QVERIFY(stored.wait());
+
+        QLocalSocket script;
+        script.connectToServer(m_dir->filePath(u"Client.mdb.sock"_s));
+        QVERIFY(script.waitForConnected());
+        script.write(R"({"kind":"page","all":true,"message":"Hi","wait":)" + wait + "}\n");
+        QVERIFY(QTest::qWaitFor([&script] { return script.canReadLine(); }));
+        QCOMPARE(script.readLine(), QByteArray("turn\n"));
+        script.write("go\n");
+        QVERIFY(QTest::qWaitFor([&script] { return script.canReadLine(); }));
+        const std::optional<ScriptResult> refused = ScriptResult::fromJson(script.readLine());
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 1);
+        QVERIFY2(refused->error.contains(u"1 to 3600 seconds"_s), qPrintable(refused->error));
+        QCOMPARE(m_proxy->types(), (QList<char>{'R', 'P', 'C'}));
+
+        QCOMPARE(page({u"-t"_s, u"Ann Baker"_s, u"Hi"_s}).status, 0);
+    }
+
+    // Each failure says its reason on standard error, standalone and through
+    // a window, and a script's request opens no box in the operator's window.
+    void failureSaysItsReason_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("dropReport");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<bool>("throughWindow");
+        for (const bool window : {false, true}) {
+            const char *how = window ? "window" : "standalone";
+            QTest::addRow("report over more than three months, %s", how)
+                << QStringList{u"--report"_s, u"2001-01-01"_s, u"2001-06-30"_s} << false << 1
+                << QByteArray("Data latest three months is traceable.") << window;
+            QTest::addRow("report dropped before its first part, %s", how)
+                << QStringList{u"--report"_s, QDate::currentDate().toString(Qt::ISODate),
+                               QDate::currentDate().toString(Qt::ISODate)}
+                << true << 3 << QByteArray("The report is incomplete: only 0 rows arrived.")
+                << window;
+        }
+    }
+    void failureSaysItsReason()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, dropReport);
+        QFETCH(int, status);
+        QFETCH(QByteArray, said);
+        QFETCH(bool, throughWindow);
+        seed();
+        RecordingMessenger messenger;
+        ManualClock clock;
+        std::optional<ClientSession> window;
+        if (throughWindow) {
+            window.emplace(messenger, clock, SessionOptions{.discoveryPort = 0});
+            QVERIFY(window->start(m_dir->path()));
+            QSignalSpy stored(&*window, &ClientSession::listsStored);
+            window->signOn();
+            QVERIFY(stored.wait());
+            messenger.messages.clear();
+        }
+        if (dropReport)
+            m_server->setNextAnswer('H', QByteArray(), true);
+        const Outcome failed = page(arguments + QStringList{u"-w"_s, u"20"_s});
+        QCOMPARE(failed.status, status);
+        QVERIFY2(failed.err.contains(said), failed.err.constData());
+        QCOMPARE(failed.err.count('\n'), 1);
+        QVERIFY2(messenger.messages.isEmpty(), qPrintable(messenger.lastText()));
     }
 
     void csvQuoting_data()

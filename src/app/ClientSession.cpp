@@ -155,6 +155,11 @@ ClientSession::~ClientSession()
 
 bool ClientSession::start(const QString &workingDirectory)
 {
+    // Nothing is read or written in a directory others could turn against the operator.
+    if (const QString problem = DataDirectory::trustProblem(workingDirectory); !problem.isEmpty()) {
+        showError(problem);
+        return false;
+    }
     // Two clients on one Client.mdb would block each other's writes and lose updates.
     auto lock = std::make_unique<QLockFile>(QDir(workingDirectory).filePath(LockFileName));
     lock->setStaleLockTime(0);
@@ -195,6 +200,8 @@ bool ClientSession::start(const QString &workingDirectory)
         m_scriptChannel = new ScriptChannel(*this, this);
         m_scriptChannel->listen(workingDirectory);
     }
+    // Whatever the umask and whatever an older client left: the files are the operator's alone.
+    DataDirectory::makeFilesPrivate(workingDirectory);
     return true;
 }
 
@@ -365,6 +372,8 @@ void ClientSession::sendFrame()
     if (m_link->requestType() == 0)
         return;
     m_openRequest = type;
+    if (type == FrameType::ReportQuery)
+        m_reportAwaited = true;
     Q_EMIT requestStarted(type);
 }
 
@@ -425,12 +434,12 @@ QString ClientSession::versionLabel(const QString &version)
 
 void ClientSession::showMessage(const Message &message)
 {
-    m_messenger.showWarning(productTitle(), langText(message));
+    showError(langText(message));
 }
 
 void ClientSession::showError(const QString &text)
 {
-    m_messenger.showWarning(productTitle(), text);
+    (m_routedMessenger ? *m_routedMessenger : m_messenger).showWarning(productTitle(), text);
 }
 
 void ClientSession::closeConnection()
@@ -443,6 +452,12 @@ void ClientSession::onConnectionDropped()
     if (const char ended = std::exchange(m_openRequest, '\0')) {
         Q_EMIT requestEnded(ended);
         scheduleHeldFrame();
+    }
+    if (std::exchange(m_reportAwaited, false) && !m_reportOpen) {
+        // Dropped before its first part: an answer of no rows, and said so.
+        showStatusFailure(langText(Messages::Msg26).arg(0));
+        endReport(ReportEnd::Dropped);
+        return;
     }
     if (!m_reportOpen)
         return;
@@ -590,7 +605,10 @@ void ClientSession::onLists(const ServerFrame &frame)
             if (m_requestsSent == sentBefore)
                 sendChained(FrameType::CannedRequest, lists.version);
         },
-        [this](const QString &text) { showError(text); });
+        [this](const QString &text) {
+            showError(text);
+            Q_EMIT listsNotStored(text);
+        });
 }
 
 void ClientSession::onCanned(const ServerFrame &frame)
@@ -603,7 +621,10 @@ void ClientSession::onCanned(const ServerFrame &frame)
     // Stored now, or later while another program holds the file locked.
     m_storeRetry->run([this, version, texts = canned.texts,
                        mode = m_state.ListUpdateMode] { storeCanned(version, texts, mode); },
-                      [this](const QString &text) { showError(text); });
+                      [this](const QString &text) {
+                          showError(text);
+                          Q_EMIT listsNotStored(text);
+                      });
 }
 
 void ClientSession::storeCanned(const std::optional<QString> &version, const QStringList &texts,
@@ -625,6 +646,7 @@ void ClientSession::storeCanned(const std::optional<QString> &version, const QSt
 
 void ClientSession::onReport(const ServerFrame &frame)
 {
+    m_reportAwaited = false;
     const std::uint8_t code = Parser::byteAt(frame.bytes, Parser::PartCodeOffset).value_or(0);
     if (code == 0) {
         m_reportOpen = false;

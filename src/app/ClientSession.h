@@ -163,6 +163,10 @@ public:
     void beginScriptExchange();
     void endScriptExchange();
 
+    // While a script's request runs, the messages it causes go to the script
+    // (`messenger`) instead of into a box before the operator; nullptr ends that.
+    void routeMessagesTo(Messenger *messenger) { m_routedMessenger = messenger; }
+
     // A notice in the status panel, as the server's answers put there.
     void showStatusNotice(const QString &text);
     // The stored delivery report as the Export button writes it (CSV, in
@@ -262,6 +266,8 @@ Q_SIGNALS:
     void transmissionReported(int failed);
     // A whole exchange p + c is stored: version, recipients, groups and canned texts.
     void listsStored();
+    // Lists that came could not be stored (the store's reason, also shown).
+    void listsNotStored(const QString &text);
     // Rows stored so far of the report answer that streams in, and how it ended.
     void reportProgress(qsizetype rows);
     void reportFinished(ReportEnd end, qsizetype rows);
@@ -318,6 +324,7 @@ private:
     void storeReportPart(std::uint8_t code, const QList<ReportFields> &records, bool last);
 
     Messenger &m_messenger;
+    Messenger *m_routedMessenger = nullptr;
     const Clock &m_clock;
     const Options m_options;
     // Declared in the order they depend on each other: each is destroyed
@@ -341,6 +348,8 @@ private:
     ScriptChannel *m_scriptChannel = nullptr;
     // A report answer has started and its last part has not come yet.
     bool m_reportOpen = false;
+    // Frame H is out and no part of its answer has come yet.
+    bool m_reportAwaited = false;
     // Rows of the report answer so far, and whether it was cut at the limit.
     qsizetype m_reportRows = 0;
     bool m_reportCut = false;

@@ -9,8 +9,13 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +27,21 @@ const QString UserDataOption = u"user-data"_s;
 std::filesystem::path nativePath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+constexpr mode_t PrivateDirectoryMode = 0700;
+constexpr mode_t PrivateFileMode = 0600;
+
+QString userName(uid_t uid)
+{
+    if (const passwd *entry = getpwuid(uid))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(uid);
+}
+
+QString modeText(mode_t mode)
+{
+    return u"0"_s + QString::number(mode & 07777, 8);
 }
 
 } // namespace
@@ -77,9 +97,74 @@ DataDirectory::DataDirectory(const QString &path)
 {
 }
 
+const QStringList &DataDirectory::ownFiles()
+{
+    static const QStringList files{
+        u"Language.ini"_s,           u"DefLang.dat"_s,
+        u"Language.bak"_s,           u"Client.mdb"_s,
+        u"Client.mdb-wal"_s,         u"Client.mdb-shm"_s,
+        u"Client.mdb-journal"_s,     u"Client.mdb.lock"_s,
+        u"Client.mdb.turn"_s,        u"Client.mdb.turn.rmlock"_s,
+        u"Client.mdb.lock.rmlock"_s, u"Client.mdb.sock"_s,
+    };
+    return files;
+}
+
+QString DataDirectory::trustProblem(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat directory {};
+    if (::stat(native.constData(), &directory) != 0 || !S_ISDIR(directory.st_mode))
+        return {}; // not there yet, or not a directory: said elsewhere
+    const uid_t user = geteuid();
+    const bool othersWrite = (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (directory.st_uid != user || othersWrite) {
+        const QString shown = QDir::toNativeSeparators(path);
+        return u"Refusing the data directory %1: it belongs to %2 and has the mode %3, so "
+               u"%4 could plant files or links in it that the client would write through. "
+               u"Use a directory of your own that only you can write in (mkdir -m 700), or "
+               u"make this one so: chown %5 %1; chmod go-w %1."_s.arg(
+                   shown, userName(directory.st_uid), modeText(directory.st_mode),
+                   directory.st_uid != user ? u"its owner"_s : u"other users"_s, userName(user));
+    }
+    const QDir here(path);
+    for (const QString &name : ownFiles()) {
+        const QFileInfo file(here.filePath(name));
+        if (file.isSymLink())
+            return u"Refusing the data directory %1: %2 is a symbolic link (to %3), and the "
+                   u"client never writes through one. Remove the link (rm %2) or put the "
+                   u"file itself there."_s.arg(QDir::toNativeSeparators(path),
+                                               QDir::toNativeSeparators(file.filePath()),
+                                               file.symLinkTarget());
+    }
+    return {};
+}
+
+void DataDirectory::checkTrusted(const QString &path)
+{
+    if (const QString problem = trustProblem(path); !problem.isEmpty())
+        throw DataDirectoryError(problem);
+}
+
+void DataDirectory::makeFilesPrivate(const QString &path)
+{
+    const QDir here(path);
+    for (const QString &name : ownFiles()) {
+        const QByteArray file = QFile::encodeName(here.filePath(name));
+        struct stat info {};
+        // Only the client's own regular files and its socket: never through a link.
+        if (::lstat(file.constData(), &info) != 0 || S_ISLNK(info.st_mode) ||
+            info.st_uid != geteuid() || (info.st_mode & 0777) == PrivateFileMode)
+            continue;
+        if (S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode))
+            ::chmod(file.constData(), PrivateFileMode);
+    }
+}
+
 DataDirectory::Preparation DataDirectory::prepare(const QString &installedData) const
 {
     create();
+    checkTrusted(m_path);
     checkWritable();
     Preparation done;
     const QDir here(m_path);
@@ -87,6 +172,9 @@ DataDirectory::Preparation DataDirectory::prepare(const QString &installedData) 
     for (const QString &name : languageFiles()) {
         const QFileInfo target(here.filePath(name));
         if (target.exists() || target.isSymLink())
+            continue;
+        // The operator's own texts come back from their backup at the session's start.
+        if (name == u"Language.ini" && QFileInfo(here.filePath(u"Language.bak"_s)).isFile())
             continue;
         const QString source = installed.filePath(name);
         if (!QFileInfo(source).isFile()) {
@@ -108,7 +196,13 @@ void DataDirectory::create() const
         throw DataDirectoryError(
             u"Cannot use %1 as the data directory: it is not a directory."_s.arg(m_path));
     std::error_code error;
-    std::filesystem::create_directories(nativePath(m_path), error);
+    const std::filesystem::path leaf = nativePath(m_path);
+    std::filesystem::create_directories(leaf.parent_path(), error);
+    // The directory itself is the user's alone, whatever the umask.
+    if (!error && ::mkdir(leaf.c_str(), PrivateDirectoryMode) != 0 && errno != EEXIST)
+        error = std::error_code(errno, std::generic_category());
+    if (!error && ::chmod(leaf.c_str(), PrivateDirectoryMode) != 0)
+        error = std::error_code(errno, std::generic_category());
     if (error)
         throw DataDirectoryError(u"Cannot create the data directory %1: %2."_s.arg(
             m_path, QString::fromLocal8Bit(error.message())));
@@ -140,7 +234,7 @@ void DataDirectory::copyIn(const QString &name, const QString &source) const
     if (!file.copy(target) && !QFileInfo::exists(target))
         throw DataDirectoryError(u"Cannot copy %1 into the data directory %2: %3."_s.arg(
             name, m_path, file.errorString()));
-    // The copy keeps the installed file's mode, which may be read-only; the
-    // client writes its language choice into Language.ini.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    // The copy keeps the installed file's mode, which may be read-only or
+    // readable by all; the client writes its language choice into Language.ini.
+    ::chmod(QFile::encodeName(target).constData(), PrivateFileMode);
 }

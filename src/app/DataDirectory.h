@@ -38,15 +38,30 @@ public:
     // Why no file can be created in `path` (the system's reason), or empty
     // when one can.
     static QString writeProblem(const QString &path);
+    // The files the client and quorvel-page write in a data directory.
+    static const QStringList &ownFiles();
+    // Why the client must not work in `path`, or empty when it may: a
+    // directory that is not the user's, or that others may write in, lets
+    // them plant files or links the client would then write through; a
+    // symbolic link among the client's own files is refused for the same
+    // reason. The text names the path, the owner, the mode and the remedy.
+    static QString trustProblem(const QString &path);
+    // Throws DataDirectoryError with trustProblem(path) when there is one.
+    static void checkTrusted(const QString &path);
+    // Gives the client's files in `path` the mode 0600 and leaves everything
+    // else alone: they hold recipients, page texts and the report.
+    static void makeFilesPrivate(const QString &path);
 
     // `path` relative to the current directory, or absolute.
     explicit DataDirectory(const QString &path);
 
     const QString &path() const { return m_path; }
 
-    // Makes the directory ready to work in: creates it when missing, checks
-    // that files can be written in it, and copies each language file it lacks
-    // from `installedData`, never over an existing file. Throws
+    // Makes the directory ready to work in: creates it (mode 0700) when
+    // missing, checks that it can be trusted and written in, and copies each
+    // language file it lacks from `installedData` (mode 0600), never over an
+    // existing file and never Language.ini while its backup Language.bak lies
+    // there: the session restores that one from the backup. Throws
     // DataDirectoryError naming the path and the reason.
     Preparation prepare(const QString &installedData) const;
 

@@ -2,6 +2,7 @@
 
 #include "app/ClientSession.h"
 #include "app/ScriptJob.h"
+#include "app/StandaloneRun.h"
 #include "lang/Messages.h"
 
 #include <QDeadlineTimer>
@@ -10,6 +11,10 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QTimer>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcScripts, "quorvel.session.scripts", QtWarningMsg)
 
@@ -164,6 +169,26 @@ std::optional<QByteArray> lineWithin(QLocalSocket &socket, const QDeadlineTimer 
     return line.trimmed();
 }
 
+// The user of the process at the other end of `socket`, as the kernel
+// recorded it when that process listened; nothing when it cannot be told.
+std::optional<uid_t> peerUser(const QLocalSocket &socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                   &size) != 0 ||
+        size != sizeof peer)
+        return std::nullopt;
+    return peer.uid;
+}
+
+QString userName(uid_t uid)
+{
+    if (const passwd *entry = getpwuid(uid))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(uid);
+}
+
 ScriptResult notAnswered()
 {
     ScriptResult silent;
@@ -180,6 +205,17 @@ ScriptChannel::ask(const QString &directory, const ScriptRequest &request, int t
     socket.connectToServer(socketPath(directory));
     if (!socket.waitForConnected(ConnectMs))
         return std::nullopt;
+    // Whoever could put a listener there must not get the page: only a
+    // process of this user is our client.
+    if (const std::optional<uid_t> peer = peerUser(socket); peer != geteuid()) {
+        socket.abort();
+        ScriptResult refused;
+        refused.status = ScriptResult::Unusable;
+        refused.error = StandaloneRun::text(directory, Messages::Page26)
+                            .arg(QDir::toNativeSeparators(socketPath(directory)),
+                                 peer ? userName(*peer) : QStringLiteral("?"));
+        return refused;
+    }
     socket.write(request.toJson() + '\n');
     const std::optional<QByteArray> turn = lineWithin(socket, QDeadlineTimer(turnMs));
     if (turn != TurnOffered) {

@@ -10,9 +10,14 @@
 #include "paging/NameMatch.h"
 #include "wire/FrameType.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Between attempts to store lists another program keeps locked.
+constexpr int RefetchPauseMs = 1000;
 
 QStringList namesOf(const QList<ListEntry> &entries)
 {
@@ -32,7 +37,9 @@ ScriptJob::ScriptJob(ClientSession &session, const ScriptRequest &request, Host 
     , m_host(host)
 {
     m_wait.setSingleShot(true);
-    m_wait.setInterval(std::max(1, m_request.waitSeconds) * 1000);
+    m_wait.setInterval(std::clamp(m_request.waitSeconds, ScriptRequest::MinWaitSeconds,
+                                  ScriptRequest::MaxWaitSeconds) *
+                       1000);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         fail(ScriptResult::Unreachable,
              m_session.langText(Messages::Page06).arg(m_request.waitSeconds));
@@ -43,10 +50,23 @@ ScriptJob::~ScriptJob()
 {
     if (m_exchangeOpen)
         m_session.endScriptExchange();
+    if (!m_finished)
+        routeMessages(false);
+}
+
+void ScriptJob::routeMessages(bool toJob)
+{
+    m_session.routeMessagesTo(toJob ? &m_said : nullptr);
 }
 
 void ScriptJob::start()
 {
+    // A wait out of range would end at once or never, and hold the channel for good.
+    if (const QString problem = m_request.waitProblem(); !problem.isEmpty()) {
+        QTimer::singleShot(0, this, [this, problem] { fail(ScriptResult::BadInput, problem); });
+        return;
+    }
+    routeMessages(true);
     connect(&m_session, &ClientSession::linkFailed, this, [this] { failNothingSent(); });
     connect(&m_session, &ClientSession::requestStarted, this, [this](char type) {
         if (type == FrameType::ListRequest)
@@ -89,7 +109,9 @@ void ScriptJob::whenLinkIdle(std::function<void()> send)
         send();
         return;
     }
-    // Another request's answer is due: this one goes when that connection ends.
+    // Another request's answer is due: this one goes when that connection ends,
+    // and until then what is said belongs to that request.
+    routeMessages(false);
     m_whenIdle = std::move(send);
     armWait();
 }
@@ -103,6 +125,7 @@ void ScriptJob::onRequestEnded()
         if (m_finished || !m_whenIdle || m_session.isExchangeOpen())
             return;
         m_wait.stop();
+        routeMessages(true);
         std::exchange(m_whenIdle, nullptr)();
     });
 }
@@ -188,6 +211,7 @@ void ScriptJob::startPage()
             [this](PageAnswer answer) { onPageAnswered(answer == PageAnswer::ListsOutOfDate); });
     connect(&m_session, &ClientSession::transmissionReported, this, &ScriptJob::onTransmission);
     connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::onListsStored);
+    connect(&m_session, &ClientSession::listsNotStored, this, &ScriptJob::onListsNotStored);
     whenLinkIdle([this] { sendDraft(); });
 }
 
@@ -287,13 +311,16 @@ void ScriptJob::resend()
 void ScriptJob::startList()
 {
     QStringList lines;
+    // The server's texts, made safe for the terminal they are printed on.
     if (m_request.list == u"canned") {
-        lines = m_session.cannedTexts();
+        for (const QString &text : m_session.cannedTexts())
+            lines.append(ScriptResult::visible(text));
     } else {
         const bool groups = m_request.list == u"groups";
         for (const ListEntry &entry :
              groups ? m_session.groupEntries() : m_session.recipientEntries())
-            lines.append(entry.serial + u'\t' + entry.name);
+            lines.append(ScriptResult::visible(entry.serial) + u'\t' +
+                         ScriptResult::visible(entry.name));
     }
     for (const QString &line : std::as_const(lines))
         m_result.output += (line + u'\n').toUtf8();
@@ -307,8 +334,38 @@ void ScriptJob::failNothingSent()
          m_session.langText(Messages::Page05).arg(identity.serverIp + u':' + identity.serverPort));
 }
 
+void ScriptJob::onListsNotStored(const QString &text)
+{
+    if (m_finished || (m_request.kind != ScriptRequest::Kind::UpdateLists && !m_awaitingLists))
+        return;
+    if (!m_storeBusy.isValid())
+        m_storeBusy.start();
+    if (m_storeBusy.elapsed() >= m_wait.interval()) {
+        fail(ScriptResult::Unreachable,
+             m_session.langText(Messages::Page27).arg(m_request.waitSeconds).arg(text));
+        return;
+    }
+    // As long as another program holds the database, a pause, then the lists once more.
+    m_wait.stop();
+    QTimer::singleShot(RefetchPauseMs, this, &ScriptJob::refetchLists);
+}
+
+void ScriptJob::refetchLists()
+{
+    if (m_finished)
+        return;
+    whenLinkIdle([this] {
+        if (!handedOver(FrameType::ListRequest, [this] { m_session.fetchLists(); })) {
+            failNothingSent();
+            return;
+        }
+        armWait();
+    });
+}
+
 void ScriptJob::startListUpdate()
 {
+    connect(&m_session, &ClientSession::listsNotStored, this, &ScriptJob::onListsNotStored);
     whenLinkIdle([this] {
         // From now on the lists that come are the ones this job asked for.
         connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::finish);
@@ -323,6 +380,8 @@ void ScriptJob::startListUpdate()
 void ScriptJob::startReport()
 {
     whenLinkIdle([this] {
+        connect(&m_session, &ClientSession::statusFailure, this,
+                [this](const QString &text) { m_statusFailure = text; });
         connect(&m_session, &ClientSession::reportProgress, this, &ScriptJob::armWait);
         connect(&m_session, &ClientSession::reportFinished, this,
                 [this](ReportEnd end) { onReportFinished(static_cast<int>(end)); });
@@ -355,7 +414,9 @@ void ScriptJob::onReportFinished(int end)
     }
     case ReportEnd::Dropped:
     case ReportEnd::Malformed:
-        fail(ScriptResult::Unreachable, m_session.langText(Messages::Page18));
+        // The same words as the window's status panel.
+        fail(ScriptResult::Unreachable,
+             m_statusFailure.isEmpty() ? m_session.langText(Messages::Page18) : m_statusFailure);
         break;
     }
 }
@@ -421,7 +482,8 @@ void ScriptJob::fail(int status, const QString &text)
     if (m_finished)
         return;
     m_result.status = status;
-    m_result.error = text;
+    // Without a text of its own, the failure is what the session said last.
+    m_result.error = text.isEmpty() ? m_said.last : text;
     finish();
 }
 
@@ -432,6 +494,7 @@ void ScriptJob::finish()
     m_finished = true;
     m_wait.stop();
     m_whenIdle = nullptr;
+    routeMessages(false);
     disconnect(&m_session, nullptr, this, nullptr);
     if (std::exchange(m_exchangeOpen, false))
         m_session.endScriptExchange();

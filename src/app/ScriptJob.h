@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/Messenger.h"
 #include "app/ScriptRequest.h"
 #include "app/ScriptResult.h"
 #include "paging/PageSender.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -60,6 +62,9 @@ private:
     void onListsStored();
     void resend();
     void onReportFinished(int end);
+    // The lists could not be stored: fetched again until they are, within the wait.
+    void onListsNotStored(const QString &text);
+    void refetchLists();
     void watchRegistration();
 
     // Runs `send` once no connection is open; the wait bounds how long.
@@ -74,9 +79,19 @@ private:
     void failNothingSent();
     void finish();
 
+    // Takes the session's messages while the job's request runs: the last
+    // one is the reason a failure gives, and none opens a box in the window.
+    class Said final : public Messenger {
+    public:
+        void showWarning(const QString &, const QString &text) override { last = text; }
+        QString last;
+    };
+    void routeMessages(bool toJob);
+
     ClientSession &m_session;
     const ScriptRequest m_request;
     const Host m_host;
+    Said m_said;
     ScriptResult m_result;
     QTimer m_wait;
     PageDraft m_draft;
@@ -88,4 +103,8 @@ private:
     // The job's own page is out: only then are a and s its answers.
     bool m_pageOut = false;
     bool m_finished = false;
+    // Since when the store has refused the lists; what it said last.
+    QElapsedTimer m_storeBusy;
+    // The status panel's last failure text, for a report that did not arrive whole.
+    QString m_statusFailure;
 };

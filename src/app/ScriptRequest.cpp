@@ -17,6 +17,15 @@ const QStringList &kindNames()
 
 } // namespace
 
+QString ScriptRequest::waitProblem() const
+{
+    if (waitSeconds >= MinWaitSeconds && waitSeconds <= MaxWaitSeconds)
+        return {};
+    return u"--wait takes %1 to %2 seconds, not %3."_s.arg(MinWaitSeconds)
+        .arg(MaxWaitSeconds)
+        .arg(waitSeconds);
+}
+
 QByteArray ScriptRequest::toJson() const
 {
     QJsonArray names;
@@ -60,7 +69,10 @@ std::optional<ScriptRequest> ScriptRequest::fromJson(const QByteArray &json)
     request.sender = object.value(u"from"_s).toString();
     request.message = object.value(u"message"_s).toString();
     request.truncate = object.value(u"truncate"_s).toBool();
-    request.waitSeconds = object.value(u"wait"_s).toInt(15);
+    // A value no int holds stays out of range, and is refused as such.
+    const double wait = object.value(u"wait"_s).toDouble(15);
+    request.waitSeconds =
+        wait >= MinWaitSeconds && wait <= MaxWaitSeconds ? static_cast<int>(wait) : -1;
     request.list = object.value(u"list"_s).toString();
     request.from = QDate::fromString(object.value(u"start"_s).toString(), Qt::ISODate);
     request.to = QDate::fromString(object.value(u"end"_s).toString(), Qt::ISODate);

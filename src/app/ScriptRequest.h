@@ -21,6 +21,14 @@ struct ScriptRequest {
 
     // Long enough for a storm of a hundred pages, each a few tenths of a second.
     static constexpr int DefaultTurnWaitSeconds = 120;
+    // The waits a caller may ask for: an hour is longer than any answer or
+    // storm takes, and keeps every timer's milliseconds far inside an int.
+    static constexpr int MinWaitSeconds = 1;
+    static constexpr int MaxWaitSeconds = 3600;
+    static constexpr int MinTurnWaitSeconds = 0;
+    static constexpr int MaxTurnWaitSeconds = 3600;
+    // Why `waitSeconds` cannot be used, or empty.
+    QString waitProblem() const;
 
     Kind kind = Kind::Page;
     QList<Recipient> recipients; // in the order given

@@ -6,6 +6,22 @@
 
 using namespace Qt::StringLiterals;
 
+QString ScriptResult::visible(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7f && code <= 0x9f))
+            shown += u"\\x"_s + QString::number(code, 16).rightJustified(2, u'0');
+        else if ((code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069))
+            shown += u"\\u"_s + QString::number(code, 16);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QByteArray ScriptResult::toJson() const
 {
     const QJsonObject object{

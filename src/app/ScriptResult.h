@@ -24,6 +24,11 @@ struct ScriptResult {
     QString error;
     QStringList warnings;
 
+    // `text` safe for a terminal: control characters (C0, DEL, C1) and
+    // bidirectional overrides as visible escapes (\x1b, \u202e), so no
+    // server text can move the cursor, recolour or hide what follows.
+    static QString visible(const QString &text);
+
     QByteArray toJson() const;
     static std::optional<ScriptResult> fromJson(const QByteArray &json);
 };

@@ -40,7 +40,9 @@ public:
         , m_request(request)
     {
         m_wait.setSingleShot(true);
-        m_wait.setInterval(std::max(1, request.waitSeconds) * 1000);
+        m_wait.setInterval(std::clamp(request.waitSeconds, ScriptRequest::MinWaitSeconds,
+                                      ScriptRequest::MaxWaitSeconds) *
+                           1000);
         connect(&m_wait, &QTimer::timeout, this, [this] {
             fail(ScriptResult::Unreachable,
                  m_session.langText(Messages::Page06).arg(m_request.waitSeconds));
@@ -203,7 +205,9 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
     QLockFile turn(QDir(m_directory).filePath(TurnLockName));
     // A call that died leaves its turn to the next.
     turn.setStaleLockTime(0);
-    const int turnWaitSeconds = std::clamp(m_request.turnWaitSeconds, 0, 24 * 3600);
+    const int turnWaitSeconds =
+        std::clamp(m_request.turnWaitSeconds, ScriptRequest::MinTurnWaitSeconds,
+                   ScriptRequest::MaxTurnWaitSeconds);
     if (!takeTurn(turn, std::chrono::seconds(turnWaitSeconds))) {
         ScriptResult result;
         result.status = ScriptResult::Unreachable;

@@ -1,6 +1,7 @@
 #include "lang/BoundedFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -121,6 +122,9 @@ BoundedFile::Content BoundedFile::read(const QString &path)
 
 bool BoundedFile::writeWhole(const QString &path, const QByteArray &content)
 {
+    // QSaveFile would replace the link's target: a file someone else chose.
+    if (QFileInfo(path).isSymLink())
+        return false;
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
            file.commit();

@@ -36,6 +36,7 @@ public:
     static Stamp stampOf(const QString &path);
     static Content read(const QString &path);
     // A whole new file in place of the old (written beside it, then renamed
-    // over it), or the old one untouched. False when it could not be written.
+    // over it), or the old one untouched. False when it could not be written
+    // or `path` is a symbolic link, which is never written through.
     static bool writeWhole(const QString &path, const QByteArray &content);
 };

@@ -155,6 +155,15 @@ inline constexpr Message Page24{
     u"Page24", u"This data directory is registered already (%1 with %2); nothing was changed."};
 inline constexpr Message Page25{u"Page25",
                                 u"Registered as %1 with the server %2; the lists were fetched."};
+// %1: the socket's path, %2: the user whose program listens on it.
+inline constexpr Message Page26{u"Page26", u"The socket %1 belongs to a program of another user "
+                                           u"(%2), not to your client; nothing was sent."};
+// %1: seconds, %2: the database's own words.
+inline constexpr Message Page27{u"Page27", u"Another program held the database, so the lists "
+                                           u"could not be stored within %1 seconds: %2"};
+// %1: the most bytes a frame may have.
+inline constexpr Message Msg48{u"Msg48", u"The server sent a frame too long to be read (more than "
+                                         u"%1 bytes); it was dropped."};
 
 // The product title: window titles and every message box's title.
 inline constexpr Message ProductTitle{u"AboutBox_ProductName", u"Quorvel Client"};
@@ -165,8 +174,8 @@ inline constexpr std::array All{
     Msg12,  Msg13,  Msg14,  Msg15,  Msg16,  Msg17,  Msg18,  Msg19,  Msg20,  Msg21,  Msg22,
     Msg23,  Msg24,  Msg25,  Msg26,  Msg27,  Msg28,  Msg29,  Msg30,  Msg31,  Msg32,  Msg33,
     Msg34,  Msg35,  Msg36,  Msg37,  Msg38,  Msg39,  Msg40,  Msg41,  Msg42,  Msg43,  Msg44,
-    Msg45,  Msg46,  Msg47,  Msg62,  Page01, Page02, Page03, Page04, Page05, Page06, Page07,
-    Page08, Page09, Page10, Page11, Page12, Page13, Page14, Page15, Page16, Page17, Page18,
-    Page19, Page20, Page21, Page22, Page23, Page24, Page25};
+    Msg45,  Msg46,  Msg47,  Msg48,  Msg62,  Page01, Page02, Page03, Page04, Page05, Page06,
+    Page07, Page08, Page09, Page10, Page11, Page12, Page13, Page14, Page15, Page16, Page17,
+    Page18, Page19, Page20, Page21, Page22, Page23, Page24, Page25, Page26, Page27};
 
 } // namespace Messages
