@@ -133,6 +133,10 @@ private Q_SLOTS:
         read = ServerDefaults::fromFile(path, builtIn);
         QCOMPARE(read.serverIp, u"pager"_s);
         QCOMPARE(read.serverPort, u"1024"_s);
+        // Larger than any language file may be: not read at all.
+        directory.write(u"defaults.ini"_s,
+                        "[Server]\nAddress=192.168.7.7\n" + QByteArray(5 * 1024 * 1024, ';'));
+        QCOMPARE(ServerDefaults::fromFile(path, builtIn).serverIp, builtIn.serverIp);
     }
 
     void serverFillsTheFieldsOfAFirstStart()

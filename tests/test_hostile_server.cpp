@@ -500,6 +500,22 @@ private Q_SLOTS:
             QVERIFY(!message.text.trimmed().isEmpty());
     }
 
+    // A frame longer than the client can hold is dropped, and the operator is told.
+    void frameTooLongIsSaid()
+    {
+        ClientSession &session = m_fix->start(true);
+        QList<ListRecord> many;
+        for (int i = 0; i < 400; ++i)
+            many.append({u"%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"Recipient number %1"_s.arg(i)});
+        m_fix->server->setNextAnswer('P', ServerFrameBuilder::lists(ClientId, u"018"_s, many, {}));
+        QSignalSpy failures(&session, &ClientSession::statusFailure);
+        session.fetchLists();
+        QTRY_COMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().first().toString().contains(u"too long"_s),
+                 qPrintable(failures.first().first().toString()));
+        QVERIFY(!SessionInternals::link(session)->isConnectionOpen());
+    }
+
     void serverAddressTooLongIsSaid()
     {
         ClientSession &session = m_fix->start(true);

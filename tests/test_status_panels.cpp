@@ -156,6 +156,21 @@ private Q_SLOTS:
         QTRY_COMPARE(connections.size(), 2);
     }
 
+    // The sign-on at start is waited for as Register is, and its end is said.
+    void signOnWithoutAnswerEndsItsWait()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        Client client(silent.serverPort());
+        SessionInternals::registrationFlow(client.windows->session)
+            .setWaitLimit(std::chrono::milliseconds(300));
+        client.form().show();
+        QCOMPARE(client.form().statusMessage(), u"Register …"_s);
+        QTRY_COMPARE(client.form().statusMessage(),
+                     u"No answer from the server in 30 seconds. You can try again."_s);
+        QCOMPARE(client.form().statusMessageColor(), QColor(255, 0, 0));
+    }
+
     void reportPanelCountsTheRows()
     {
         QList<ReportRecord> &report = m_server->state().report;

@@ -20,6 +20,7 @@
 #include "wire/FrameType.h"
 #include "wire/ServerFrame.h"
 #include "wire/ServerFrameParser.h"
+#include "wire/ServerFrameReader.h"
 #include "wire/StandardFrames.h"
 
 #include <QBuffer>
@@ -181,6 +182,9 @@ bool ClientSession::start(const QString &workingDirectory)
     connect(m_link.get(), &ServerLink::connectionDropped, this,
             &ClientSession::onConnectionDropped);
     connect(m_link.get(), &ServerLink::failed, this, &ClientSession::onLinkFailure);
+    connect(m_link.get(), &ServerLink::frameTooLong, this, [this] {
+        showStatusFailure(langText(Messages::Msg48).arg(ServerFrameReader::MaxHeldBytes));
+    });
     connect(m_link->ClientSocket(), &QAbstractSocket::stateChanged, this,
             &ClientSession::onSocketState);
     m_reportBrowser->attach(*m_store);
@@ -230,6 +234,8 @@ void ClientSession::signOn()
             m_state.setClientIdBytes(registration->clientName);
             Q_EMIT registrationLoaded(*registration);
             SendRegistration(FrameType::RegistrationExisting);
+            if (isExchangeOpen())
+                m_registrationFlow->signOnSent();
         }
     } catch (const DatabaseError &error) {
         showError(error.text());

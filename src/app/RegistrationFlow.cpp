@@ -107,6 +107,11 @@ void RegistrationFlow::btnRecptClick()
     beginWait(VersionUpdateCaption);
 }
 
+void RegistrationFlow::signOnSent()
+{
+    beginWait(RegisterCaption);
+}
+
 Registration RegistrationFlow::acceptedRegistration() const
 {
     if (m_sent)

@@ -43,6 +43,9 @@ public:
     bool btnRegister(const Fields &typed, bool clientIdEditable);
     // Version Update: the operator's own list fetch (frame P).
     void btnRecptClick();
+    // The sign-on's frame R went out: its wait is shown and ends as Register's,
+    // so a server that never answers it is not met with silence.
+    void signOnSent();
 
     // What the fields show while no registration is stored: the workstation's
     // defaults, or the command line's server.

@@ -1,5 +1,7 @@
 #include "app/ServerDefaults.h"
 
+#include "lang/BoundedFile.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QSettings>
@@ -64,7 +66,9 @@ std::optional<ClientIdentity> ServerDefaults::parseServer(const QString &text)
 ClientIdentity ServerDefaults::fromFile(const QString &path, const ClientIdentity &fallback)
 {
     ClientIdentity identity = fallback;
-    if (!QFileInfo(path).isFile())
+    // Bounded as the language file is: the workstation's defaults are a few lines.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > BoundedFile::MaxSize)
         return identity;
     const QSettings file(path, QSettings::IniFormat);
     const QString address = file.value(u"Server/Address"_s).toString().trimmed();

@@ -107,6 +107,7 @@ void ServerLink::readOneTurn()
         qCDebug(lcLink) << "dropped: no frame ends within" << ServerFrameReader::MaxHeldBytes
                         << "bytes";
         dropConnection();
+        Q_EMIT frameTooLong();
     } else if (m_socket->bytesAvailable() > 0) {
         scheduleRead();
     } else {

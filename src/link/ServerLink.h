@@ -54,6 +54,9 @@ Q_SIGNALS:
     void connectionDropped();
     // A socket error, after the connection was dropped.
     void failed(LinkFailure failure);
+    // The server sent more than a frame may hold without ending one; the
+    // connection was dropped, and the answer with it.
+    void frameTooLong();
 
 private:
     void ClientSocketConnect();
