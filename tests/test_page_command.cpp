@@ -21,6 +21,8 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -110,7 +112,6 @@ int modeOf(const QString &path)
                ? static_cast<int>(info.st_mode & 07777)
                : -1;
 }
-
 
 } // namespace
 
@@ -682,6 +683,37 @@ private Q_SLOTS:
 
     // A window runs in the directory: the page goes through it, the server
     // sees its one sign-on, and its status panel shows the result.
+    // Another program holds Client.mdb while a script's lists come: the lists
+    // are fetched again until the wait is out, and the script hears why.
+    void busyDatabaseIsSaid()
+    {
+        seed();
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession window(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(window.start(m_dir->path()));
+        QSignalSpy stored(&window, &ClientSession::listsStored);
+        window.signOn();
+        QVERIFY(stored.wait());
+        const QString other = u"other-program"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
+            db.setDatabaseName(m_dir->filePath(u"Client.mdb"_s));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"BEGIN EXCLUSIVE"_s));
+        }
+        m_proxy->sent.clear();
+        messenger.messages.clear();
+        const Outcome busy = page({u"--update-lists"_s, u"-w"_s, u"2"_s});
+        QCOMPARE(busy.status, 3);
+        QVERIFY2(busy.err.contains("Another program held the database"), busy.err.constData());
+        QVERIFY(m_proxy->types().count('P') >= 2);
+        // Said to the script only: nothing opened in the operator's window.
+        QVERIFY2(messenger.messages.isEmpty(), qPrintable(messenger.lastText()));
+        QSqlDatabase::database(other).rollback();
+        QSqlDatabase::removeDatabase(other);
+    }
+
     void throughTheRunningWindow()
     {
         seed();

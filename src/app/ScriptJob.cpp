@@ -3,6 +3,7 @@
 #include "app/ClientSession.h"
 #include "app/PageAnswer.h"
 #include "app/ReportEnd.h"
+#include "app/StoreRetry.h"
 #include "lang/Messages.h"
 #include "paging/AlertText.h"
 #include "paging/ComposeKeys.h"
@@ -37,9 +38,6 @@ ScriptJob::ScriptJob(ClientSession &session, const ScriptRequest &request, Host 
     , m_host(host)
 {
     m_wait.setSingleShot(true);
-    m_wait.setInterval(std::clamp(m_request.waitSeconds, ScriptRequest::MinWaitSeconds,
-                                  ScriptRequest::MaxWaitSeconds) *
-                       1000);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         fail(ScriptResult::Unreachable,
              m_session.langText(Messages::Page06).arg(m_request.waitSeconds));
@@ -73,6 +71,7 @@ void ScriptJob::start()
             m_listRequestStarted = true;
     });
     connect(&m_session, &ClientSession::requestEnded, this, &ScriptJob::onRequestEnded);
+    connect(&m_session, &ClientSession::requestEnded, this, &ScriptJob::onListsAnswered);
     switch (m_request.kind) {
     case ScriptRequest::Kind::Page:
         startPage();
@@ -340,7 +339,7 @@ void ScriptJob::onListsNotStored(const QString &text)
         return;
     if (!m_storeBusy.isValid())
         m_storeBusy.start();
-    if (m_storeBusy.elapsed() >= m_wait.interval()) {
+    if (m_storeBusy.elapsed() >= waitMs()) {
         fail(ScriptResult::Unreachable,
              m_session.langText(Messages::Page27).arg(m_request.waitSeconds).arg(text));
         return;
@@ -472,9 +471,28 @@ void ScriptJob::watchRegistration()
     });
 }
 
+int ScriptJob::waitMs() const
+{
+    return std::clamp(m_request.waitSeconds, ScriptRequest::MinWaitSeconds,
+                      ScriptRequest::MaxWaitSeconds) *
+           1000;
+}
+
 void ScriptJob::armWait()
 {
-    m_wait.start();
+    m_wait.start(waitMs());
+}
+
+void ScriptJob::onListsAnswered(char request)
+{
+    // The lists or the canned texts have come: what is left is storing them,
+    // which may wait for another program's lock for as long as the store
+    // tries, and ends in listsStored or listsNotStored. The server is not to
+    // blame for that time.
+    const bool listsAnswered =
+        request == FrameType::ListRequest || request == FrameType::CannedRequest;
+    if (listsAnswered && m_wait.isActive())
+        m_wait.start(std::max(waitMs(), StoreRetry::Attempts * StoreRetry::DelayMs + 1000));
 }
 
 void ScriptJob::fail(int status, const QString &text)

@@ -73,7 +73,9 @@ private:
     // Whether the request of `type` went to the link after `send` ran.
     bool handedOver(char type, const std::function<void()> &send);
 
+    int waitMs() const;
     void armWait();
+    void onListsAnswered(char request);
     void fail(int status, const QString &text);
     // The request could not be handed to the server (no address): unreachable.
     void failNothingSent();
