@@ -53,7 +53,7 @@ fuzz: deps
 
 bench: deps
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target bench_report_ingest bench_report_loopback bench_report_grid bench_report_export bench_lang_save bench_startup bench_page_storm
+	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target bench_report_ingest bench_report_loopback bench_report_grid bench_report_export bench_lang_save bench_startup bench_page_storm bench_report_stream
 	@$(RELEASE_BUILD)/bench/bench_report_ingest
 	@$(RELEASE_BUILD)/bench/bench_report_loopback
 	@$(RELEASE_BUILD)/bench/bench_report_grid
@@ -61,6 +61,7 @@ bench: deps
 	@$(RELEASE_BUILD)/bench/bench_lang_save
 	@xvfb-run -a $(RELEASE_BUILD)/bench/bench_startup
 	@$(RELEASE_BUILD)/bench/bench_page_storm
+	@$(RELEASE_BUILD)/bench/bench_report_stream
 
 # The Debian packages quorvel-client, quorvel-page, quorvel-client-common and
 # quorvel-sim, with their .changes,

@@ -24,6 +24,7 @@
 #include <variant>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -219,12 +220,13 @@ int turnMs(const ScriptRequest &request)
 
 // The request through the window that holds the directory, which may still
 // be starting: its socket comes right after its lock.
-ScriptResult askStartingWindow(const QString &directory, const ScriptRequest &request)
+ScriptResult askStartingWindow(const QString &directory, const ScriptRequest &request,
+                               QIODevice *output)
 {
     const QDeadlineTimer deadline(turnMs(request));
     do {
         if (std::optional<ScriptResult> result =
-                ScriptChannel::ask(directory, request, turnMs(request), answerMs(request)))
+                ScriptChannel::ask(directory, request, turnMs(request), answerMs(request), output))
             return *result;
         QThread::msleep(100);
     } while (!deadline.hasExpired());
@@ -235,12 +237,18 @@ ScriptResult askStartingWindow(const QString &directory, const ScriptRequest &re
 
 ScriptResult carryOut(const QString &directory, const ScriptRequest &request)
 {
+    // A report goes to standard output as it is read, never whole in memory.
+    QFile standardOutput;
+    QIODevice *output = nullptr;
+    if (request.kind == ScriptRequest::Kind::Report &&
+        standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        output = &standardOutput;
     if (std::optional<ScriptResult> result =
-            ScriptChannel::ask(directory, request, turnMs(request), answerMs(request)))
+            ScriptChannel::ask(directory, request, turnMs(request), answerMs(request), output))
         return *result;
-    if (std::optional<ScriptResult> result = StandaloneRun(directory, request).run())
+    if (std::optional<ScriptResult> result = StandaloneRun(directory, request, output).run())
         return *result;
-    return askStartingWindow(directory, request);
+    return askStartingWindow(directory, request, output);
 }
 
 int report(const ScriptRequest &request, const ScriptResult &result, bool quiet)

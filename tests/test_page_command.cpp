@@ -9,6 +9,9 @@
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
+#include "app/ScriptChannel.h"
+#include "app/ScriptJob.h"
+#include "app/ScriptRequest.h"
 #include "app/ScriptResult.h"
 #include "app/SessionInternals.h"
 #include "lang/LangFile.h"
@@ -679,6 +682,56 @@ private Q_SLOTS:
         QVERIFY2(report.out.contains(",OK,\"From DESK01:\r\nHi, \"\"all\"\"\"\r\n"),
                  report.out.constData());
         QVERIFY(report.out.contains(QByteArray("DESK01,Ann Baker," + today.toLatin1() + 'T')));
+    }
+
+    // A long report goes to the script as it is read: through a window in
+    // slices that hold only a bounded part of it at a time, and byte for
+    // byte as the call without a window writes it.
+    void longReportStreamedThroughTheWindowAsAlone()
+    {
+        constexpr int Rows = 200000;
+        seed();
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QList<ReportRecord> &report = m_server->state().report;
+        report.reserve(Rows);
+        for (int i = 0; i < Rows; ++i)
+            report.append({u"Desk"_s, u"Ann Baker"_s, today + u" 08:00:00"_s, u"OK"_s,
+                           i % 1000 == 0 ? u"Row %1, \"quoted\"\r\nand broken"_s.arg(i)
+                                         : u"Report row %1"_s.arg(i)});
+        const Outcome alone = page({u"--report"_s, today, today});
+        QCOMPARE(alone.status, 0);
+        QCOMPARE(alone.out.count("\r\n"), Rows + 1 + Rows / 1000);
+        QVERIFY(alone.out.contains("\"Row 1000, \"\"quoted\"\"\r\nand broken\"\r\n"));
+
+        RecordingMessenger messenger;
+        ManualClock clock;
+        ClientSession window(messenger, clock, {.discoveryPort = 0});
+        QVERIFY(window.start(m_dir->path()));
+        QSignalSpy stored(&window, &ClientSession::listsStored);
+        window.signOn();
+        QVERIFY(stored.wait());
+        ScriptJob::resetLargestHeldOutput();
+        const Outcome through = page({u"--report"_s, today, today});
+        QCOMPARE(through.status, 0);
+        QVERIFY(through.out == alone.out);
+        // The whole CSV is about 9 MB; the window never held more than a slice and a backlog.
+        const qint64 held = ScriptJob::largestHeldOutput();
+        QVERIFY2(held > 0 && held < 2 * 1024 * 1024, QByteArray::number(held).constData());
+
+        // A script that goes away in the middle of the CSV ends its job: the next call is served.
+        ScriptRequest request;
+        request.kind = ScriptRequest::Kind::Report;
+        request.from = request.to = QDate::currentDate();
+        QLocalSocket quitter;
+        quitter.connectToServer(ScriptChannel::socketPath(m_dir->path()));
+        QVERIFY(quitter.waitForConnected());
+        quitter.write(request.toJson() + '\n');
+        QTRY_VERIFY(quitter.canReadLine());
+        QCOMPARE(quitter.readLine(), QByteArray("turn\n"));
+        quitter.write("go\n");
+        QTRY_VERIFY_WITH_TIMEOUT(quitter.peek(4) == "csv ", 30000);
+        quitter.abort();
+        QCOMPARE(page({u"--lock-wait"_s, u"10"_s, u"--list"_s, u"groups"_s}).status, 0);
     }
 
     // A window runs in the directory: the page goes through it, the server

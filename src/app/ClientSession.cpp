@@ -845,19 +845,32 @@ void ClientSession::showStatusNotice(const QString &text)
     Q_EMIT statusNotice(text);
 }
 
-std::optional<QByteArray> ClientSession::reportCsv()
+std::optional<int> ClientSession::reportRows()
 {
     if (!isStarted())
+        return std::nullopt;
+    try {
+        ReportRows &rows = m_store->adoQReport();
+        if (!rows.isOpen())
+            rows.openAll();
+        return rows.recordCount();
+    } catch (const DatabaseError &error) {
+        showError(error.text());
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> ClientSession::reportCsv(int first, int count)
+{
+    if (!isStarted() || !m_store->adoQReport().isOpen())
         return std::nullopt;
     QByteArray csv;
     QBuffer device(&csv);
     device.open(QIODevice::WriteOnly);
     ReportCsvWriter writer(device);
     try {
-        ReportRows &rows = m_store->adoQReport();
-        if (!rows.isOpen())
-            rows.openAll();
-        if (!writer.writeAll(rows)) {
+        if ((first == 0 && !writer.writeHeader()) ||
+            !writer.writeRows(m_store->adoQReport(), first, count)) {
             showError(writer.errorString());
             return std::nullopt;
         }

@@ -170,9 +170,13 @@ public:
     // A notice in the status panel, as the server's answers put there.
     void showStatusNotice(const QString &text);
     // The stored delivery report as the Export button writes it (CSV, in
-    // the order the report holds its rows); nothing before start() and after
-    // an error (shown).
-    std::optional<QByteArray> reportCsv();
+    // the order the report holds its rows), a slice at a time so that no
+    // report is ever held whole: reportRows() opens the report when it is
+    // not and says how many rows it holds; reportCsv() gives the records of
+    // rows first .. first + count - 1, after the header when first is 0.
+    // Nothing before start() and after an error (shown).
+    std::optional<int> reportRows();
+    std::optional<QByteArray> reportCsv(int first, int count);
 
     // The registration window: what it shows as it opens (placement, the
     // stored or first fields), the wait text of its request now, and the

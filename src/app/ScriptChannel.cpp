@@ -27,6 +27,10 @@ constexpr int ConnectMs = 1000;
 constexpr int TurnAnswerMs = 5000;
 const QByteArray TurnOffered = QByteArrayLiteral("turn");
 const QByteArray TurnTaken = QByteArrayLiteral("go");
+// A slice of a report's CSV before the result: "csv LENGTH", a line end, LENGTH bytes.
+const QByteArray SliceMark = QByteArrayLiteral("csv ");
+// Far more than a slice of rows the window sends.
+constexpr qint64 SliceLimit = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -131,6 +135,14 @@ void ScriptChannel::runJob(QLocalSocket *socket, const ScriptRequest &request)
 {
     auto *job = new ScriptJob(m_session, request, ScriptJob::Host::Window, this);
     const QPointer<QLocalSocket> answerTo(socket);
+    if (request.kind == ScriptRequest::Kind::Report) {
+        // The CSV goes out as it is read, ahead of the result line.
+        job->streamReportTo(socket, [answerTo](const QByteArray &slice) {
+            return answerTo && answerTo->state() == QLocalSocket::ConnectedState &&
+                   answerTo->write(SliceMark + QByteArray::number(slice.size()) + '\n') > 0 &&
+                   answerTo->write(slice) == slice.size();
+        });
+    }
     connect(job, &ScriptJob::finished, this, [this, job, answerTo](const ScriptResult &result) {
         job->deleteLater();
         if (answerTo) {
@@ -189,6 +201,25 @@ QString userName(uid_t uid)
     return QString::number(uid);
 }
 
+// Exactly `size` bytes from `socket` within `deadline`; nothing when they did not come.
+std::optional<QByteArray> bytesWithin(QLocalSocket &socket, qint64 size,
+                                      const QDeadlineTimer &deadline)
+{
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        if (socket.bytesAvailable() > 0) {
+            bytes += socket.read(size - bytes.size());
+            continue;
+        }
+        if (deadline.hasExpired())
+            return std::nullopt;
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
+            socket.bytesAvailable() == 0 && socket.state() != QLocalSocket::ConnectedState)
+            return std::nullopt;
+    }
+    return bytes;
+}
+
 ScriptResult notAnswered()
 {
     ScriptResult silent;
@@ -198,8 +229,9 @@ ScriptResult notAnswered()
 
 } // namespace
 
-std::optional<ScriptResult>
-ScriptChannel::ask(const QString &directory, const ScriptRequest &request, int turnMs, int answerMs)
+std::optional<ScriptResult> ScriptChannel::ask(const QString &directory,
+                                               const ScriptRequest &request, int turnMs,
+                                               int answerMs, QIODevice *output)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath(directory));
@@ -225,9 +257,30 @@ ScriptChannel::ask(const QString &directory, const ScriptRequest &request, int t
     }
     socket.write(TurnTaken + '\n');
     socket.flush();
-    const std::optional<QByteArray> answer = lineWithin(socket, QDeadlineTimer(answerMs));
-    if (const std::optional<ScriptResult> result =
-            answer ? ScriptResult::fromJson(*answer) : std::nullopt)
+    QByteArray streamed;
+    for (;;) {
+        // Each slice shows the client at work: the wait starts again.
+        const QDeadlineTimer deadline(answerMs);
+        const std::optional<QByteArray> answer = lineWithin(socket, deadline);
+        if (answer && answer->startsWith(SliceMark)) {
+            bool number = false;
+            const qint64 size = answer->mid(SliceMark.size()).toLongLong(&number);
+            const std::optional<QByteArray> slice = number && size >= 0 && size <= SliceLimit
+                                                        ? bytesWithin(socket, size, deadline)
+                                                        : std::nullopt;
+            if (!slice)
+                return notAnswered();
+            if (!output)
+                streamed += *slice;
+            else if (output->write(*slice) != slice->size())
+                return notAnswered(); // nobody reads what would follow
+            continue;
+        }
+        std::optional<ScriptResult> result =
+            answer ? ScriptResult::fromJson(*answer) : std::nullopt;
+        if (!result)
+            return notAnswered();
+        result->output.prepend(streamed);
         return result;
-    return notAnswered();
+    }
 }

@@ -11,14 +11,15 @@
 #include <optional>
 
 class ClientSession;
+class QIODevice;
 class QLocalServer;
 class QLocalSocket;
 
 // How scripts reach a client that runs in a data directory: a local socket
 // beside Client.mdb that only the directory's owner may open. Each
 // connection carries one request as a line of JSON and gets its result the
-// same way; requests run one after another, each as a job of the session,
-// as if the operator had sent them.
+// same way (a report's CSV in slices ahead of it); requests run one after
+// another, each as a job of the session, as if the operator had sent them.
 //
 // A request waits in line until the client says it is its turn; the script
 // then says "go" and from then on waits for the result. A script that gave
@@ -41,9 +42,11 @@ public:
     // The script's side. Nothing when no client listens in the directory;
     // a result with the status Unusable and no text when one listens but
     // does not give the request its turn within `turnMs`, or its result
-    // within `answerMs` after that.
+    // within `answerMs` after that (or after the last slice of a report).
+    // A report's CSV comes in slices ahead of the result and goes to
+    // `output` as it comes, or into the result's output without one.
     static std::optional<ScriptResult> ask(const QString &directory, const ScriptRequest &request,
-                                           int turnMs, int answerMs);
+                                           int turnMs, int answerMs, QIODevice *output = nullptr);
 
 private:
     void onConnection();

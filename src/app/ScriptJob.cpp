@@ -11,11 +11,20 @@
 #include "paging/NameMatch.h"
 #include "wire/FrameType.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Rows of the report read and written at a time, as the Export button does.
+constexpr int ReportSliceRows = 5000;
+// The next slice is read once the reader has taken the output down to this.
+constexpr qint64 ReportBacklogBytes = 512 * 1024;
+
+qint64 s_largestHeldOutput = 0;
 
 // Between attempts to store lists another program keeps locked.
 constexpr int RefetchPauseMs = 1000;
@@ -42,6 +51,37 @@ ScriptJob::ScriptJob(ClientSession &session, const ScriptRequest &request, Host 
         fail(ScriptResult::Unreachable,
              m_session.langText(Messages::Page06).arg(m_request.waitSeconds));
     });
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &ScriptJob::writeReportSlice);
+}
+
+void ScriptJob::streamReportTo(QIODevice *device, WriteSlice write)
+{
+    m_streamed = true;
+    m_output = device;
+    m_writeSlice = write ? std::move(write) : [device](const QByteArray &slice) {
+        return device->write(slice) == slice.size();
+    };
+    if (!device)
+        return;
+    const auto resume = [this] {
+        if (m_reportRows > 0 || m_nextRow > 0)
+            m_nextSlice.start();
+    };
+    connect(device, &QIODevice::bytesWritten, this, resume);
+    connect(device, &QIODevice::aboutToClose, this, resume);
+    connect(device, &QObject::destroyed, this, resume);
+}
+
+qint64 ScriptJob::largestHeldOutput()
+{
+    return s_largestHeldOutput;
+}
+
+void ScriptJob::resetLargestHeldOutput()
+{
+    s_largestHeldOutput = 0;
 }
 
 ScriptJob::~ScriptJob()
@@ -402,13 +442,15 @@ void ScriptJob::onReportFinished(int end)
     case ReportEnd::Done:
     case ReportEnd::Empty:
     case ReportEnd::Cut: {
-        const std::optional<QByteArray> csv = m_session.reportCsv();
-        if (!csv) {
+        const std::optional<int> rows = m_session.reportRows();
+        if (!rows) {
             fail(ScriptResult::Unusable, QString()); // the store said why
             break;
         }
-        m_result.output = *csv;
-        finish();
+        // The rows stored up to now; the header goes even with none.
+        m_reportRows = *rows;
+        m_nextRow = 0;
+        m_nextSlice.start();
         break;
     }
     case ReportEnd::Dropped:
@@ -418,6 +460,42 @@ void ScriptJob::onReportFinished(int end)
              m_statusFailure.isEmpty() ? m_session.langText(Messages::Page18) : m_statusFailure);
         break;
     }
+}
+
+void ScriptJob::writeReportSlice()
+{
+    if (m_finished)
+        return;
+    if (m_streamed && (!m_output || !m_output->isOpen())) {
+        // The reader went away: nobody is left to tell.
+        fail(ScriptResult::Unreachable, QString());
+        return;
+    }
+    if (m_output && m_output->bytesToWrite() > ReportBacklogBytes)
+        return; // resumed as the reader takes what is there
+    const std::optional<QByteArray> csv = m_session.reportCsv(m_nextRow, ReportSliceRows);
+    if (!csv) {
+        fail(ScriptResult::Unusable, QString()); // the store said why
+        return;
+    }
+    m_nextRow += ReportSliceRows;
+    if (m_streamed) {
+        if (!m_writeSlice(*csv)) {
+            fail(ScriptResult::Unreachable, QString());
+            return;
+        }
+        s_largestHeldOutput =
+            std::max(s_largestHeldOutput, csv->size() + (m_output ? m_output->bytesToWrite() : 0));
+    } else {
+        m_result.output += *csv;
+    }
+    // A reader that takes nothing for the whole wait must not hold the window's scripts up.
+    armWait();
+    if (m_nextRow >= m_reportRows) {
+        finish();
+        return;
+    }
+    m_nextSlice.start();
 }
 
 void ScriptJob::startRegister()
@@ -511,6 +589,7 @@ void ScriptJob::finish()
         return;
     m_finished = true;
     m_wait.stop();
+    m_nextSlice.stop();
     m_whenIdle = nullptr;
     routeMessages(false);
     disconnect(&m_session, nullptr, this, nullptr);

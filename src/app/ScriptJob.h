@@ -7,12 +7,14 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
 
 class ClientSession;
+class QIODevice;
 
 // One request of a script, carried out through the session's intention
 // methods and ended by its signals: a page up to the server's s, a list
@@ -39,6 +41,21 @@ public:
 
     void start();
 
+    // Where a report's CSV goes as it is read from the store, instead of
+    // into the result: a slice of rows at a time, handed to `write` (by
+    // default written to `device` as it is). The next slice is read only
+    // once `device` has little left to write, so a slow reader holds up the
+    // report rather than filling memory, and the window answers between
+    // slices. A device that closes or goes away ends the job.
+    using WriteSlice = std::function<bool(const QByteArray &slice)>;
+    void streamReportTo(QIODevice *device, WriteSlice write = {});
+
+    // The most report output any job of this process has held at once (a
+    // slice and what its device had yet to write), so that the bound can be
+    // checked; reset with resetLargestHeldOutput().
+    static qint64 largestHeldOutput();
+    static void resetLargestHeldOutput();
+
 Q_SIGNALS:
     void finished(const ScriptResult &result);
 
@@ -62,6 +79,7 @@ private:
     void onListsStored();
     void resend();
     void onReportFinished(int end);
+    void writeReportSlice();
     // The lists could not be stored: fetched again until they are, within the wait.
     void onListsNotStored(const QString &text);
     void refetchLists();
@@ -109,4 +127,11 @@ private:
     QElapsedTimer m_storeBusy;
     // The status panel's last failure text, for a report that did not arrive whole.
     QString m_statusFailure;
+    // The report on its way out: where to, and the next row.
+    QPointer<QIODevice> m_output;
+    WriteSlice m_writeSlice;
+    bool m_streamed = false;
+    QTimer m_nextSlice;
+    int m_reportRows = 0;
+    int m_nextRow = 0;
 };

@@ -35,9 +35,11 @@ public:
 // One run's course: sign-on, lists, the job, the close.
 class Course final : public QObject {
 public:
-    Course(ClientSession &session, const ScriptRequest &request, const SessionOptions &options)
+    Course(ClientSession &session, const ScriptRequest &request, const SessionOptions &options,
+           QIODevice *output)
         : m_session(session)
         , m_request(request)
+        , m_output(output)
     {
         m_wait.setSingleShot(true);
         m_wait.setInterval(std::clamp(request.waitSeconds, ScriptRequest::MinWaitSeconds,
@@ -98,6 +100,8 @@ private:
         m_wait.stop();
         disconnect(&m_session, nullptr, this, nullptr);
         m_job = new ScriptJob(m_session, m_request, ScriptJob::Host::Standalone, this);
+        if (m_output)
+            m_job->streamReportTo(m_output);
         connect(m_job, &ScriptJob::finished, this, [this](const ScriptResult &result) {
             m_result = result;
             // Not inside the answer's handler, which may still close its connection.
@@ -151,6 +155,7 @@ private:
 
     ClientSession &m_session;
     const ScriptRequest m_request;
+    QIODevice *m_output;
     ScriptResult m_result;
     QTimer m_wait;
     QTimer m_closeTick;
@@ -189,9 +194,11 @@ bool heldByWindow(const QString &directory)
 
 } // namespace
 
-StandaloneRun::StandaloneRun(const QString &directory, const ScriptRequest &request)
+StandaloneRun::StandaloneRun(const QString &directory, const ScriptRequest &request,
+                             QIODevice *output)
     : m_directory(directory)
     , m_request(request)
+    , m_output(output)
 {
 }
 
@@ -234,7 +241,7 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
     }
     if (m_request.kind == ScriptRequest::Kind::Register ||
         m_request.kind == ScriptRequest::Kind::List) {
-        result = Course(session, m_request, options).run();
+        result = Course(session, m_request, options, m_output).run();
         if (result.status != ScriptResult::Done && result.error.isEmpty())
             result.error = messenger.last;
         return result;
@@ -248,7 +255,7 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
     }
     // A sign-on the server accepts stores the same registration again.
     session.setRegistrationSource([stored = *registration] { return stored; });
-    Course course(session, m_request, options);
+    Course course(session, m_request, options, m_output);
     result = course.run();
     if (result.status != ScriptResult::Done && result.error.isEmpty())
         result.error = messenger.last;

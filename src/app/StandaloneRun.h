@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QIODevice;
 struct Message;
 struct SessionOptions;
 
@@ -22,7 +23,9 @@ public:
     // Beside Client.mdb: held by the call whose turn it is.
     static inline const QString TurnLockName = QStringLiteral("Client.mdb.turn");
 
-    StandaloneRun(const QString &directory, const ScriptRequest &request);
+    // A report's CSV goes to `output` as it is read, when one is given.
+    StandaloneRun(const QString &directory, const ScriptRequest &request,
+                  QIODevice *output = nullptr);
 
     // Runs to the end; `options` lets tests shorten the waits. Nothing when
     // a window holds the directory: the request is the window's to run.
@@ -36,4 +39,5 @@ public:
 private:
     QString m_directory;
     ScriptRequest m_request;
+    QIODevice *m_output;
 };
