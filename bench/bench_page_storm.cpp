@@ -4,16 +4,13 @@
 // alternating rounds. Prints the wall time of each, the pages the
 // simulator took, and the ratio of at once to one after another.
 #include "AlternatingRounds.h"
+#include "ClientProcesses.h"
 #include "Spread.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -24,14 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Pages = 20;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free port");
-    return probe.serverPort();
-}
 
 QStringList pageArguments(const QString &directory, int number)
 {
@@ -55,7 +44,7 @@ double storm(const QString &directory, bool atOnce, int &succeeded)
     for (int i = 0; i < Pages; ++i) {
         calls.push_back(std::make_unique<QProcess>());
         calls.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        calls.back()->start(QStringLiteral(QUORVEL_PAGE_BINARY), pageArguments(directory, i));
+        calls.back()->start(ClientProcesses::pageProgram(), pageArguments(directory, i));
         if (!atOnce)
             finish(*calls.back());
     }
@@ -63,61 +52,6 @@ double storm(const QString &directory, bool atOnce, int &succeeded)
         for (const std::unique_ptr<QProcess> &call : calls)
             finish(*call);
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-class Simulator {
-public:
-    Simulator()
-        : m_port(freePort())
-    {
-        m_process.start(QStringLiteral(QUORVEL_SIM_BINARY),
-                        {u"--listen"_s, u"127.0.0.1:%1"_s.arg(m_port)});
-        if (!m_process.waitForReadyRead(10000))
-            qFatal("quorvel-sim did not start");
-    }
-    ~Simulator()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-    QString address() const { return u"127.0.0.1:%1"_s.arg(m_port); }
-    // Pages the simulator has taken since the last call.
-    int pagesTaken()
-    {
-        m_process.waitForReadyRead(100);
-        const QByteArray log = m_process.readAllStandardOutput();
-        return static_cast<int>(log.count(": page to "));
-    }
-
-private:
-    quint16 m_port;
-    QProcess m_process;
-};
-
-void registerDirectory(const QString &directory, const Simulator &simulator, const QString &id)
-{
-    const int status =
-        QProcess::execute(QStringLiteral(QUORVEL_PAGE_BINARY),
-                          {u"--data-dir"_s, directory, u"-q"_s, u"--register"_s, u"--server"_s,
-                           simulator.address(), u"--client-id"_s, id});
-    if (status != 0)
-        qFatal("cannot register %s", qPrintable(directory));
-}
-
-// The client window on a registered directory, offscreen, until it answers scripts.
-std::unique_ptr<QProcess> startWindow(const QString &directory)
-{
-    auto window = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    window->setProcessEnvironment(environment);
-    window->setWorkingDirectory(directory);
-    window->start(QStringLiteral(QUORVEL_CLIENT_BINARY), {});
-    for (int i = 0; i < 100 && !QFileInfo::exists(QDir(directory).filePath(u"Client.mdb.sock"_s));
-         ++i)
-        QThread::msleep(100);
-    QThread::msleep(500); // its sign-on and lists
-    return window;
 }
 
 void report(const char *label, const QList<double> &figures, const char *unit = "ms")
@@ -130,13 +64,13 @@ void report(const char *label, const QList<double> &figures, const char *unit = 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    Simulator simulator;
+    ClientProcesses::Simulator simulator;
     QTemporaryDir standalone;
     QTemporaryDir windowed;
-    registerDirectory(standalone.path(), simulator, u"STORM1"_s);
-    registerDirectory(windowed.path(), simulator, u"STORM2"_s);
-    const std::unique_ptr<QProcess> window = startWindow(windowed.path());
-    simulator.pagesTaken();
+    ClientProcesses::registerDirectory(standalone.path(), simulator, u"STORM1"_s);
+    ClientProcesses::registerDirectory(windowed.path(), simulator, u"STORM2"_s);
+    const std::unique_ptr<QProcess> window = ClientProcesses::startWindow(windowed.path());
+    simulator.takeLog();
 
     struct Kind {
         const char *name;
@@ -155,7 +89,9 @@ int main(int argc, char *argv[])
             int succeeded = 0;
             const double ms = storm(kinds.at(k).directory, kinds.at(k).atOnce, succeeded);
             fewestSucceeded[k] = std::min(fewestSucceeded[k], succeeded);
-            fewestTaken[k] = std::min(fewestTaken[k], simulator.pagesTaken());
+            // The simulator logs a line per page it takes.
+            const int taken = static_cast<int>(simulator.takeLog().count(": page to "));
+            fewestTaken[k] = std::min(fewestTaken[k], taken);
             return ms;
         });
     }

@@ -4,6 +4,7 @@
 // receives once the first has come, which is the longest the window's event
 // loop was held up while it wrote the report out.
 #include "AlternatingRounds.h"
+#include "ClientProcesses.h"
 #include "Spread.h"
 
 #include <QCoreApplication>
@@ -12,9 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,14 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Rows = 1000000;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free port");
-    return probe.serverPort();
-}
 
 // A process's peak resident memory in MB, from its /proc/PID/status.
 double peakMb(qint64 pid)
@@ -68,9 +59,8 @@ Round askReport(const QString &directory)
         last = now;
         round.lines += call.readAllStandardOutput().count('\n');
     });
-    call.start(QStringLiteral(QUORVEL_PAGE_BINARY),
-               {u"--data-dir"_s, directory, u"--wait"_s, u"120"_s, u"--report"_s, u"2014-01-01"_s,
-                u"2014-01-31"_s});
+    call.start(ClientProcesses::pageProgram(), {u"--data-dir"_s, directory, u"--wait"_s, u"120"_s,
+                                                u"--report"_s, u"2014-01-01"_s, u"2014-01-31"_s});
     if (!call.waitForFinished(600000))
         call.kill();
     round.lines += call.readAllStandardOutput().count('\n');
@@ -84,30 +74,11 @@ Round askReport(const QString &directory)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const quint16 port = freePort();
-    QProcess simulator;
-    simulator.start(
-        QStringLiteral(QUORVEL_SIM_BINARY),
-        {u"--listen"_s, u"127.0.0.1:%1"_s.arg(port), u"--report-rows"_s, QString::number(Rows)});
-    if (!simulator.waitForReadyRead(30000))
-        qFatal("quorvel-sim did not start");
+    ClientProcesses::Simulator simulator({u"--report-rows"_s, QString::number(Rows)});
     QTemporaryDir directory;
-    if (QProcess::execute(QStringLiteral(QUORVEL_PAGE_BINARY),
-                          {u"--data-dir"_s, directory.path(), u"-q"_s, u"--register"_s,
-                           u"--server"_s, u"127.0.0.1:%1"_s.arg(port), u"--client-id"_s,
-                           u"STREAM"_s}) != 0)
-        qFatal("cannot register %s", qPrintable(directory.path()));
-
-    QProcess window;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    window.setProcessEnvironment(environment);
-    window.setWorkingDirectory(directory.path());
-    window.start(QStringLiteral(QUORVEL_CLIENT_BINARY), {});
-    for (int i = 0; i < 100 && !QFileInfo::exists(directory.filePath(u"Client.mdb.sock"_s)); ++i)
-        QThread::msleep(100);
-    QThread::msleep(500); // its sign-on and lists
-    const double startMb = peakMb(window.processId());
+    ClientProcesses::registerDirectory(directory.path(), simulator, u"STREAM"_s);
+    const std::unique_ptr<QProcess> window = ClientProcesses::startWindow(directory.path());
+    const double startMb = peakMb(window->processId());
 
     const int roundCount = AlternatingRounds::roundCount(3);
     QList<double> stalls;
@@ -120,7 +91,7 @@ int main(int argc, char *argv[])
                         static_cast<long long>(round.lines));
         stalls.append(round.stallMs);
         totals.append(round.totalMs);
-        peaks.append(peakMb(window.processId()));
+        peaks.append(peakMb(window->processId()));
     }
     std::printf("bench_report_stream: %d rows through a running window, %d rounds\n", Rows,
                 roundCount);
@@ -128,9 +99,7 @@ int main(int argc, char *argv[])
     Spread::of(peaks).print("window peak RSS (VmHWM) after the round", " MB");
     Spread::of(stalls).print("longest gap between slices received", "ms");
     Spread::of(totals).print("whole call (query, ingest, CSV)", "ms");
-    window.terminate();
-    window.waitForFinished();
-    simulator.terminate();
-    simulator.waitForFinished();
+    window->terminate();
+    window->waitForFinished();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "PageCalls.h"
 #include "RecordingMessenger.h"
 #include "ServerFrameBuilder.h"
+#include "SignedOnSession.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
@@ -124,6 +125,7 @@ class TestPageCommand : public QObject {
     std::unique_ptr<WorkingDirectory> m_dir;
     std::unique_ptr<SimulatedServer> m_server;
     std::unique_ptr<RecordingProxy> m_proxy;
+    ManualClock m_clock;
 
     // Client.mdb registered as DESK01 at the proxy, with the lists of an older version.
     void seed(bool registered = true)
@@ -168,6 +170,11 @@ class TestPageCommand : public QObject {
             calls.append({u"--data-dir"_s, m_dir->path(), u"-q"_s, u"-t"_s, u"Ann Baker"_s,
                           u"Alert %1"_s.arg(i)});
         return PageCalls::atOnce(QStringLiteral(QUORVEL_PAGE_BINARY), calls);
+    }
+
+    std::unique_ptr<ClientSession> signedOnWindow(Messenger &messenger)
+    {
+        return signedOnSession(messenger, m_clock, m_dir->path());
     }
 
 private Q_SLOTS:
@@ -704,12 +711,8 @@ private Q_SLOTS:
         QVERIFY(alone.out.contains("\"Row 1000, \"\"quoted\"\"\r\nand broken\"\r\n"));
 
         RecordingMessenger messenger;
-        ManualClock clock;
-        ClientSession window(messenger, clock, {.discoveryPort = 0});
-        QVERIFY(window.start(m_dir->path()));
-        QSignalSpy stored(&window, &ClientSession::listsStored);
-        window.signOn();
-        QVERIFY(stored.wait());
+        const std::unique_ptr<ClientSession> signedOn = signedOnWindow(messenger);
+        QVERIFY(signedOn);
         ScriptJob::resetLargestHeldOutput();
         const Outcome through = page({u"--report"_s, today, today});
         QCOMPARE(through.status, 0);
@@ -734,20 +737,14 @@ private Q_SLOTS:
         QCOMPARE(page({u"--lock-wait"_s, u"10"_s, u"--list"_s, u"groups"_s}).status, 0);
     }
 
-    // A window runs in the directory: the page goes through it, the server
-    // sees its one sign-on, and its status panel shows the result.
     // Another program holds Client.mdb while a script's lists come: the lists
     // are fetched again until the wait is out, and the script hears why.
     void busyDatabaseIsSaid()
     {
         seed();
         RecordingMessenger messenger;
-        ManualClock clock;
-        ClientSession window(messenger, clock, {.discoveryPort = 0});
-        QVERIFY(window.start(m_dir->path()));
-        QSignalSpy stored(&window, &ClientSession::listsStored);
-        window.signOn();
-        QVERIFY(stored.wait());
+        const std::unique_ptr<ClientSession> signedOn = signedOnWindow(messenger);
+        QVERIFY(signedOn);
         const QString other = u"other-program"_s;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
@@ -767,16 +764,15 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(other);
     }
 
+    // A window runs in the directory: the page goes through it, the server
+    // sees its one sign-on, and its status panel shows the result.
     void throughTheRunningWindow()
     {
         seed();
         RecordingMessenger messenger;
-        ManualClock clock;
-        ClientSession window(messenger, clock, {.discoveryPort = 0});
-        QVERIFY(window.start(m_dir->path()));
-        QSignalSpy stored(&window, &ClientSession::listsStored);
-        window.signOn();
-        QVERIFY(stored.wait());
+        const std::unique_ptr<ClientSession> signedOn = signedOnWindow(messenger);
+        QVERIFY(signedOn);
+        ClientSession &window = *signedOn;
         QSignalSpy notices(&window, &ClientSession::statusNotice);
         const Outcome done = page({u"-t"_s, u"Ann Baker"_s, u"-f"_s, u"Ann"_s, u"Hi"_s});
         QCOMPARE(done.status, 0);
@@ -811,12 +807,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, wait);
         seed();
         RecordingMessenger messenger;
-        ManualClock clock;
-        ClientSession window(messenger, clock, {.discoveryPort = 0});
-        QVERIFY(window.start(m_dir->path()));
-        QSignalSpy stored(&window, &ClientSession::listsStored);
-        window.signOn();
-        QVERIFY(stored.wait());
+        const std::unique_ptr<ClientSession> signedOn = signedOnWindow(messenger);
+        QVERIFY(signedOn);
 
         QLocalSocket script;
         script.connectToServer(m_dir->filePath(u"Client.mdb.sock"_s));

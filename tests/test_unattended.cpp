@@ -4,6 +4,7 @@
 #include "PageCalls.h"
 #include "RecordedServer.h"
 #include "RecordingMessenger.h"
+#include "SignedOnSession.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
 #include "app/ClientSession.h"
@@ -71,16 +72,9 @@ class TestUnattended : public QObject {
         store.setListVersion(u"010"_s);
     }
 
-    // A window's session in the fixture's directory, signed on with its lists; nothing when not.
     std::unique_ptr<ClientSession> signedOn(Messenger &messenger)
     {
-        auto session = std::make_unique<ClientSession>(messenger, m_clock,
-                                                       ClientSession::Options{.discoveryPort = 0});
-        if (!session->start(m_dir->path()))
-            return nullptr;
-        QSignalSpy stored(session.get(), &ClientSession::listsStored);
-        session->signOn();
-        return stored.wait() ? std::move(session) : nullptr;
+        return signedOnSession(messenger, m_clock, m_dir->path());
     }
 
 private Q_SLOTS:
