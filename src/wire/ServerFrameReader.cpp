@@ -197,23 +197,23 @@ std::optional<BodyEnd> bodyEndingAt(QByteArrayView bytes)
 }
 
 // A reading whose body ends where the bytes do, or whose closing has begun
-// there: the checksum's first byte or both, the end byte still to come.
+// there: the checksum's first byte or both, the end byte still to come. Only
+// the first reading whose body has all come may be it, the one the stream's
+// end would give (firstCompleteBody): a longer reading that happens to end
+// at a read's end must not give a frame that the whole stream would not.
 std::optional<BodyEnd> bodyEndingAtReadEnd(QByteArrayView bytes)
 {
-    const std::optional<BodyEnds> candidates = candidateBodyEnds(bytes);
-    if (!candidates)
+    const std::optional<BodyEnd> body = firstCompleteBody(bytes);
+    if (!body)
         return std::nullopt;
-    for (const BodyEnd &body : *candidates) {
-        const qsizetype closingHeld = bytes.size() - body.end;
-        if (closingHeld < 0 || closingHeld >= FrameFormat::TrailerSize)
-            continue;
-        const std::uint16_t sum = FrameFormat::checksum(bytes.first(body.end));
-        const std::array<char, 2> checksum{static_cast<char>(sum >> 8),
-                                           static_cast<char>(sum & 0xFF)};
-        if (bytes.sliced(body.end) == QByteArrayView(checksum.data(), closingHeld))
-            return body;
-    }
-    return std::nullopt;
+    const qsizetype closingHeld = bytes.size() - body->end;
+    if (closingHeld >= FrameFormat::TrailerSize)
+        return std::nullopt;
+    const std::uint16_t sum = FrameFormat::checksum(bytes.first(body->end));
+    const std::array<char, 2> checksum{static_cast<char>(sum >> 8), static_cast<char>(sum & 0xFF)};
+    if (bytes.sliced(body->end) != QByteArrayView(checksum.data(), closingHeld))
+        return std::nullopt;
+    return body;
 }
 
 ServerFrame frameOf(QByteArray bytes, BodyEnd body)
@@ -303,10 +303,12 @@ std::optional<ServerFrame> ServerFrameReader::next()
 std::optional<ServerFrame> ServerFrameReader::finish()
 {
     if (!settleGivenBody()) {
-        // What came after a given body without its closing: the rest of a
-        // closing, or a body of its own.
-        m_held.remove(0, m_given);
+        // What came after a given body without its closing, neither its
+        // closing nor a body ending a read: not a frame, as the same bytes
+        // read in one piece would not give one either.
+        m_held.clear();
         m_given = 0;
+        return std::nullopt;
     }
     const std::optional<BodyEnd> body = firstCompleteBody(m_held);
     std::optional<ServerFrame> frame;
