@@ -42,13 +42,18 @@ QList<QByteArrayView> cutInto(QByteArrayView stream, const QList<int> &cuts)
 // The frames of a cut stream against those expected: the same, except that
 // a body a read ended with may come without its closing. Past extra bytes
 // before such a closing, split over later reads, the client cannot know
-// what they are, and the comparison stops there.
+// what they are, and the comparison stops there; so it does past a body
+// that came without any closing in both readings, since what follows it in
+// one piece (garbage, or more bodies without closings) is read as a whole
+// there and a read at a time here.
 void checkCut(const ReadFrames &cut, const QList<QByteArray> &expected)
 {
     bool known = true;
     for (qsizetype i = 0; known && i < std::min(cut.frames.size(), expected.size()); ++i) {
-        if (cut.frames[i] == expected[i])
+        if (cut.frames[i] == expected[i]) {
+            known = !cut.atReadEnd[i] || ServerFrameReader::frameLength(cut.frames[i]).has_value();
             continue;
+        }
         FUZZ_CHECK(cut.atReadEnd[i] && expected[i].startsWith(cut.frames[i]));
         known = expected[i].size() == cut.frames[i].size() + FrameFormat::TrailerSize;
     }
