@@ -611,10 +611,7 @@ void ClientSession::onLists(const ServerFrame &frame)
             if (m_requestsSent == sentBefore)
                 sendChained(FrameType::CannedRequest, lists.version);
         },
-        [this](const QString &text) {
-            showError(text);
-            Q_EMIT listsNotStored(text);
-        });
+        [this](const QString &text) { failListsStorage(text); });
 }
 
 void ClientSession::onCanned(const ServerFrame &frame)
@@ -627,10 +624,13 @@ void ClientSession::onCanned(const ServerFrame &frame)
     // Stored now, or later while another program holds the file locked.
     m_storeRetry->run([this, version, texts = canned.texts,
                        mode = m_state.ListUpdateMode] { storeCanned(version, texts, mode); },
-                      [this](const QString &text) {
-                          showError(text);
-                          Q_EMIT listsNotStored(text);
-                      });
+                      [this](const QString &text) { failListsStorage(text); });
+}
+
+void ClientSession::failListsStorage(const QString &text)
+{
+    showError(text);
+    Q_EMIT listsNotStored(text);
 }
 
 void ClientSession::storeCanned(const std::optional<QString> &version, const QStringList &texts,

@@ -311,6 +311,8 @@ private:
     void onNotice(const ServerFrame &frame);
     void onLists(const ServerFrame &frame);
     void onCanned(const ServerFrame &frame);
+    // Lists that could not be stored, even after the store's retries.
+    void failListsStorage(const QString &text);
     void storeCanned(const std::optional<QString> &version, const QStringList &texts,
                      ListUpdateMode mode);
     void onReport(const ServerFrame &frame);

@@ -302,9 +302,15 @@ void ScriptJob::fetchOutOfDateLists()
 {
     if (m_finished)
         return;
-    if (!m_listRequestStarted)
-        m_session.fetchLists();
-    if (!m_listRequestStarted) {
+    if (m_listRequestStarted)
+        armWait(); // the session asked for them itself
+    else
+        askForLists();
+}
+
+void ScriptJob::askForLists()
+{
+    if (!handedOver(FrameType::ListRequest, [this] { m_session.fetchLists(); })) {
         failNothingSent();
         return;
     }
@@ -393,13 +399,7 @@ void ScriptJob::refetchLists()
 {
     if (m_finished)
         return;
-    whenLinkIdle([this] {
-        if (!handedOver(FrameType::ListRequest, [this] { m_session.fetchLists(); })) {
-            failNothingSent();
-            return;
-        }
-        armWait();
-    });
+    whenLinkIdle([this] { askForLists(); });
 }
 
 void ScriptJob::startListUpdate()
@@ -408,11 +408,7 @@ void ScriptJob::startListUpdate()
     whenLinkIdle([this] {
         // From now on the lists that come are the ones this job asked for.
         connect(&m_session, &ClientSession::listsStored, this, &ScriptJob::finish);
-        if (!handedOver(FrameType::ListRequest, [this] { m_session.fetchLists(); })) {
-            failNothingSent();
-            return;
-        }
-        armWait();
+        askForLists();
     });
 }
 

@@ -75,6 +75,8 @@ private:
     void sendDraft();
     void onPageAnswered(bool outOfDate);
     void fetchOutOfDateLists();
+    // Frame P for this job; unreachable when the link could not send it.
+    void askForLists();
     void onTransmission(int failed);
     void onListsStored();
     void resend();

@@ -32,6 +32,22 @@ public:
     QString last;
 };
 
+// A stored list needs no server; a registration is its own sign-on. Every
+// other request signs on with the stored registration first.
+bool signsOn(const ScriptRequest &request)
+{
+    return request.kind != ScriptRequest::Kind::List &&
+           request.kind != ScriptRequest::Kind::Register;
+}
+
+ScriptResult failure(int status, const QString &text)
+{
+    ScriptResult result;
+    result.status = status;
+    result.error = text;
+    return result;
+}
+
 // One run's course: sign-on, lists, the job, the close.
 class Course final : public QObject {
 public:
@@ -58,10 +74,8 @@ public:
 
     ScriptResult run()
     {
-        const ScriptRequest::Kind kind = m_request.kind;
-        if (kind == ScriptRequest::Kind::List || kind == ScriptRequest::Kind::Register) {
-            // A stored list needs no server; a registration is its own sign-on.
-            m_touchesReport = kind != ScriptRequest::Kind::List;
+        if (!signsOn(m_request)) {
+            m_touchesReport = m_request.kind != ScriptRequest::Kind::List;
             m_session.resumeWorker();
             runJob();
             if (!m_ended)
@@ -215,14 +229,10 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
     const int turnWaitSeconds =
         std::clamp(m_request.turnWaitSeconds, ScriptRequest::MinTurnWaitSeconds,
                    ScriptRequest::MaxTurnWaitSeconds);
-    if (!takeTurn(turn, std::chrono::seconds(turnWaitSeconds))) {
-        ScriptResult result;
-        result.status = ScriptResult::Unreachable;
-        result.error = text(m_directory, Messages::Page23)
-                           .arg(QDir::toNativeSeparators(m_directory))
-                           .arg(turnWaitSeconds);
-        return result;
-    }
+    if (!takeTurn(turn, std::chrono::seconds(turnWaitSeconds)))
+        return failure(ScriptResult::Unreachable, text(m_directory, Messages::Page23)
+                                                      .arg(QDir::toNativeSeparators(m_directory))
+                                                      .arg(turnWaitSeconds));
     if (heldByWindow(m_directory))
         return std::nullopt;
     SessionOptions options = given;
@@ -232,31 +242,20 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
     KeptMessage messenger;
     SystemClock clock;
     ClientSession session(messenger, clock, options);
-    ScriptResult result;
-    if (!session.start(m_directory)) {
-        result.status = ScriptResult::Unusable;
-        result.error =
-            text(m_directory, Messages::Page02).arg(QDir::toNativeSeparators(m_directory));
-        return result;
+    if (!session.start(m_directory))
+        return failure(
+            ScriptResult::Unusable,
+            text(m_directory, Messages::Page02).arg(QDir::toNativeSeparators(m_directory)));
+    if (signsOn(m_request)) {
+        const std::optional<Registration> registration = session.storedRegistration();
+        if (!registration)
+            return failure(ScriptResult::Unusable, messenger.last.isEmpty()
+                                                       ? session.langText(Messages::Page01)
+                                                       : messenger.last);
+        // A sign-on the server accepts stores the same registration again.
+        session.setRegistrationSource([stored = *registration] { return stored; });
     }
-    if (m_request.kind == ScriptRequest::Kind::Register ||
-        m_request.kind == ScriptRequest::Kind::List) {
-        result = Course(session, m_request, options, m_output).run();
-        if (result.status != ScriptResult::Done && result.error.isEmpty())
-            result.error = messenger.last;
-        return result;
-    }
-    const std::optional<Registration> registration = session.storedRegistration();
-    if (!registration) {
-        result.status = ScriptResult::Unusable;
-        result.error =
-            messenger.last.isEmpty() ? session.langText(Messages::Page01) : messenger.last;
-        return result;
-    }
-    // A sign-on the server accepts stores the same registration again.
-    session.setRegistrationSource([stored = *registration] { return stored; });
-    Course course(session, m_request, options, m_output);
-    result = course.run();
+    ScriptResult result = Course(session, m_request, options, m_output).run();
     if (result.status != ScriptResult::Done && result.error.isEmpty())
         result.error = messenger.last;
     return result;
