@@ -12,8 +12,8 @@
 //
 // Run under the display to measure (xvfb-run -a for a headless machine).
 #include "Spread.h"
-#include "app/Clock.h"
-#include "app/StderrMessenger.h"
+#include "base/Clock.h"
+#include "front/StderrMessenger.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/ClientWindows.h"
 #include "ui/ComponentFactory.h"

@@ -1,13 +1,13 @@
 // quorvel-page: pages from scripts and monitoring systems. Through the
 // client that runs in the data directory when there is one, else through a
 // short session of its own; the outcome is the exit status.
-#include "app/DataDirectory.h"
-#include "app/DataDirectoryError.h"
-#include "app/ScriptChannel.h"
-#include "app/ScriptRequest.h"
-#include "app/ScriptResult.h"
-#include "app/ServerDefaults.h"
-#include "app/StandaloneRun.h"
+#include "front/DataDirectory.h"
+#include "front/DataDirectoryError.h"
+#include "front/ScriptChannel.h"
+#include "front/ScriptRequest.h"
+#include "front/ScriptResult.h"
+#include "front/ServerDefaults.h"
+#include "front/StandaloneRun.h"
 #include "base/Version.h"
 #include "lang/Messages.h"
 

@@ -4,7 +4,7 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
-#include "app/SessionInternals.h"
+#include "session/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "ui/CaptionWalk.h"
 #include "ui/ClientWindows.h"

@@ -6,8 +6,8 @@
 #include "SessionFixture.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
-#include "app/ClientSession.h"
-#include "app/SessionInternals.h"
+#include "session/ClientSession.h"
+#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 

@@ -4,9 +4,9 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
-#include "app/ClientSession.h"
-#include "app/DataDirectory.h"
-#include "app/DataDirectoryError.h"
+#include "session/ClientSession.h"
+#include "front/DataDirectory.h"
+#include "front/DataDirectoryError.h"
 
 #include <QCommandLineParser>
 #include <QDir>

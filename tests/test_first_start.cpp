@@ -6,7 +6,7 @@
 #include "RecordedServer.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
-#include "app/ServerDefaults.h"
+#include "front/ServerDefaults.h"
 #include "ui/FirstStart.h"
 
 #include <QCommandLineParser>

@@ -5,8 +5,8 @@
 #include "ServerFrameBuilder.h"
 #include "ServerFrames.h"
 #include "SessionFixture.h"
-#include "app/ClientSession.h"
-#include "app/SessionInternals.h"
+#include "session/ClientSession.h"
+#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 
 #include <QElapsedTimer>

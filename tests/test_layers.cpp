@@ -19,9 +19,10 @@ namespace {
 const QHash<QString, int> &floors()
 {
     static const QHash<QString, int> table{
-        {u"main"_s, 6},   {u"ui"_s, 5},           {u"app"_s, 4},  {u"paging"_s, 3},
-        {u"report"_s, 3}, {u"registration"_s, 3}, {u"lang"_s, 3}, {u"discovery"_s, 3},
-        {u"link"_s, 2},   {u"store"_s, 2},        {u"wire"_s, 1}, {u"base"_s, 0},
+        {u"main"_s, 6},      {u"ui"_s, 5},     {u"front"_s, 5},        {u"session"_s, 4},
+        {u"paging"_s, 3},    {u"report"_s, 3}, {u"registration"_s, 3}, {u"lang"_s, 3},
+        {u"discovery"_s, 3}, {u"link"_s, 2},   {u"store"_s, 2},        {u"wire"_s, 1},
+        {u"base"_s, 0},
     };
     return table;
 }
@@ -35,8 +36,8 @@ const QSet<QString> &standApart()
 // Arrows forbidden even where the floors would allow them.
 const QSet<QString> &forbidden()
 {
-    static const QSet<QString> arrows{u"ui>store"_s, u"ui>link"_s, u"store>link"_s,
-                                      u"store>lang"_s};
+    static const QSet<QString> arrows{u"ui>store"_s,   u"ui>link"_s,  u"store>link"_s,
+                                      u"store>lang"_s, u"ui>front"_s, u"front>ui"_s};
     return arrows;
 }
 
@@ -142,22 +143,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("ui to app") << u"ui"_s << u"app"_s << true;
+        QTest::newRow("ui to session") << u"ui"_s << u"session"_s << true;
+        QTest::newRow("ui to front") << u"ui"_s << u"front"_s << false;
+        QTest::newRow("front to ui") << u"front"_s << u"ui"_s << false;
+        QTest::newRow("session to front") << u"session"_s << u"front"_s << false;
         QTest::newRow("ui to store") << u"ui"_s << u"store"_s << false;
         QTest::newRow("ui to link") << u"ui"_s << u"link"_s << false;
-        QTest::newRow("paging to app") << u"paging"_s << u"app"_s << false;
+        QTest::newRow("paging to session") << u"paging"_s << u"session"_s << false;
         QTest::newRow("report to ui") << u"report"_s << u"ui"_s << false;
         QTest::newRow("paging to lang") << u"paging"_s << u"lang"_s << true;
         QTest::newRow("store to lang") << u"store"_s << u"lang"_s << false;
         QTest::newRow("store to link") << u"store"_s << u"link"_s << false;
         QTest::newRow("store to wire") << u"store"_s << u"wire"_s << true;
-        QTest::newRow("lang to app") << u"lang"_s << u"app"_s << false;
+        QTest::newRow("registration to session") << u"registration"_s << u"session"_s << false;
         QTest::newRow("wire to link") << u"wire"_s << u"link"_s << false;
         QTest::newRow("sim to wire") << u"sim"_s << u"wire"_s << true;
         QTest::newRow("sim to store") << u"sim"_s << u"store"_s << false;
-        QTest::newRow("sim to app") << u"sim"_s << u"app"_s << false;
+        QTest::newRow("sim to session") << u"sim"_s << u"session"_s << false;
         QTest::newRow("bench to ui") << u"bench"_s << u"ui"_s << true;
-        QTest::newRow("app to tests") << u"app"_s << u"support"_s << false;
+        QTest::newRow("session to tests") << u"session"_s << u"support"_s << false;
     }
 
     void arrows()

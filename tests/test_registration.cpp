@@ -9,7 +9,7 @@
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "app/SessionInternals.h"
+#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "registration/RegistrationRules.h"
 #include "store/ClientStore.h"

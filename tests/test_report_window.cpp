@@ -8,7 +8,7 @@
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "app/SessionInternals.h"
+#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"

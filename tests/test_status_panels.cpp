@@ -5,7 +5,7 @@
 #include "RecordedServer.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
-#include "app/SessionInternals.h"
+#include "session/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "link/ServerLink.h"
 #include "ui/StatusPanelBar.h"

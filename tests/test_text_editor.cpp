@@ -4,7 +4,7 @@
 #include "RecordingMessenger.h"
 #include "ScriptedFileChooser.h"
 #include "WorkingDirectory.h"
-#include "app/SessionInternals.h"
+#include "session/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"

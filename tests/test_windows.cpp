@@ -2,7 +2,7 @@
 // fonts, the settings that change behaviour, the status bar and its clock.
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
-#include "app/SessionInternals.h"
+#include "session/SessionInternals.h"
 #include "base/Version.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/AutoSizeLabel.h"

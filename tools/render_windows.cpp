@@ -3,9 +3,9 @@
 // it, so that their look can be checked without starting the client.
 //
 //   render-windows [output folder]   (default: docs/pictures)
-#include "app/Clock.h"
-#include "app/SessionInternals.h"
-#include "app/StderrMessenger.h"
+#include "base/Clock.h"
+#include "session/SessionInternals.h"
+#include "front/StderrMessenger.h"
 #include "lang/LangFile.h"
 #include "store/ClientStore.h"
 #include "ui/CaptionWalk.h"

@@ -5,10 +5,10 @@
 // ("first <ms>") and when the answer was stored ("stored <ms>"), so the kill
 // test can aim its SIGKILL inside that span and show that Client.mdb is never
 // left half-written.
-#include "app/ClientSession.h"
-#include "app/Clock.h"
-#include "app/SessionInternals.h"
-#include "app/StderrMessenger.h"
+#include "session/ClientSession.h"
+#include "base/Clock.h"
+#include "session/SessionInternals.h"
+#include "front/StderrMessenger.h"
 #include "link/ServerLink.h"
 #include "report/ReportQuery.h"
 #include "store/ClientStore.h"

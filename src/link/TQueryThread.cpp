@@ -1,7 +1,7 @@
 #include "link/TQueryThread.h"
 
 #include "link/RequestQueue.h"
-#include "link/TickSource.h"
+#include "base/TickSource.h"
 
 #include <algorithm>
 

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "base/Registration.h"
 
 // The one row of table ClientID: the client's registration with the paging server.
-struct ClientIdRow {
-    QString clientName;
-    QString serverIp;
-    int serverPort = 0;
-};
+using ClientIdRow = Registration;

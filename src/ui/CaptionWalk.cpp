@@ -1,6 +1,6 @@
 #include "ui/CaptionWalk.h"
 
-#include "app/ClientSession.h"
+#include "session/ClientSession.h"
 #include "lang/LangFile.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/ComponentInventory.h"

@@ -1,6 +1,6 @@
 #include "ui/TAboutBox.h"
 
-#include "app/ClientSession.h"
+#include "session/ClientSession.h"
 #include "base/Version.h"
 #include "lang/LangFile.h"
 #include "lang/Languages.h"

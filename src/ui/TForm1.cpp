@@ -1,7 +1,7 @@
 #include "ui/TForm1.h"
 
-#include "app/ClientSession.h"
-#include "app/Clock.h"
+#include "session/ClientSession.h"
+#include "base/Clock.h"
 #include "base/Version.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageSwitch.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/LinkState.h"
-#include "app/Registration.h"
-#include "app/ReportEnd.h"
+#include "session/LinkState.h"
+#include "base/Registration.h"
+#include "session/ReportEnd.h"
 #include "lang/LanguageView.h"
 #include "paging/PageSender.h"
 #include "paging/RecipientList.h"

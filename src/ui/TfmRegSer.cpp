@@ -1,6 +1,6 @@
 #include "ui/TfmRegSer.h"
 
-#include "app/ClientSession.h"
+#include "session/ClientSession.h"
 #include "lang/LangFile.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DialogFrame.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Registration.h"
-#include "app/RegistrationFlow.h"
+#include "base/Registration.h"
+#include "registration/RegistrationFlow.h"
 #include "ui/DesignedWindow.h"
 
 #include <QDialog>

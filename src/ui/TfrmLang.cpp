@@ -1,7 +1,7 @@
 #include "ui/TfrmLang.h"
 
-#include "app/ClientSession.h"
-#include "app/Messenger.h"
+#include "session/ClientSession.h"
+#include "base/Messenger.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageView.h"
 #include "lang/UiTextEditor.h"

@@ -4,8 +4,8 @@
 #include "RecordingMessenger.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
-#include "app/ClientSession.h"
-#include "app/SessionInternals.h"
+#include "session/ClientSession.h"
+#include "session/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ClientSession.h"
+#include "session/ClientSession.h"
 
 #include <QSignalSpy>
 #include <QString>

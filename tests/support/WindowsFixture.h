@@ -3,7 +3,7 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
-#include "app/SessionInternals.h"
+#include "session/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
 #include "ui/TfmRegSer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ClientIdentity.h"
+#include "session/ClientIdentity.h"
 
 #include <QCommandLineOption>
 #include <QList>

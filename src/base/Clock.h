@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TickSource.h"
+#include "base/TickSource.h"
 
 #include <QDateTime>
 

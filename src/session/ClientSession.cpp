@@ -1,11 +1,11 @@
-#include "app/ClientSession.h"
+#include "session/ClientSession.h"
 
-#include "app/Clock.h"
-#include "app/DataDirectory.h"
-#include "app/Messenger.h"
-#include "app/RegistrationFlow.h"
-#include "app/ScriptChannel.h"
-#include "app/StoreRetry.h"
+#include "base/Clock.h"
+#include "base/PrivateFiles.h"
+#include "base/Messenger.h"
+#include "registration/RegistrationFlow.h"
+#include "front/ScriptChannel.h"
+#include "session/StoreRetry.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageSwitch.h"
 #include "lang/Languages.h"
@@ -157,7 +157,7 @@ ClientSession::~ClientSession()
 bool ClientSession::start(const QString &workingDirectory)
 {
     // Nothing is read or written in a directory others could turn against the operator.
-    if (const QString problem = DataDirectory::trustProblem(workingDirectory); !problem.isEmpty()) {
+    if (const QString problem = PrivateFiles::trustProblem(workingDirectory); !problem.isEmpty()) {
         showError(problem);
         return false;
     }
@@ -169,7 +169,7 @@ bool ClientSession::start(const QString &workingDirectory)
         // Only a lock another client holds means another client.
         const QString problem = lock->error() == QLockFile::LockFailedError
                                     ? QString()
-                                    : DataDirectory::writeProblem(workingDirectory);
+                                    : PrivateFiles::writeProblem(workingDirectory);
         showError(problem.isEmpty() ? langText(Messages::Msg28).arg(shown)
                                     : langText(Messages::Msg43).arg(shown, problem));
         return false;
@@ -205,7 +205,7 @@ bool ClientSession::start(const QString &workingDirectory)
         m_scriptChannel->listen(workingDirectory);
     }
     // Whatever the umask and whatever an older client left: the files are the operator's alone.
-    DataDirectory::makeFilesPrivate(workingDirectory);
+    PrivateFiles::makeFilesPrivate(workingDirectory);
     return true;
 }
 

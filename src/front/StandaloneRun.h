@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ScriptRequest.h"
-#include "app/ScriptResult.h"
+#include "front/ScriptRequest.h"
+#include "front/ScriptResult.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/ServerDefaults.h"
+#include "front/ServerDefaults.h"
 
 #include "lang/BoundedFile.h"
 

@@ -1,4 +1,4 @@
-#include "app/ChainLimiter.h"
+#include "session/ChainLimiter.h"
 
 bool ChainLimiter::allow(char type, std::uint32_t nowMs)
 {

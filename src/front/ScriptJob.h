@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Messenger.h"
-#include "app/ScriptRequest.h"
-#include "app/ScriptResult.h"
+#include "base/Messenger.h"
+#include "front/ScriptRequest.h"
+#include "front/ScriptResult.h"
 #include "paging/PageSender.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "app/ScriptChannel.h"
+#include "front/ScriptChannel.h"
 
-#include "app/ClientSession.h"
-#include "app/ScriptJob.h"
-#include "app/StandaloneRun.h"
+#include "session/ClientSession.h"
+#include "front/ScriptJob.h"
+#include "front/StandaloneRun.h"
 #include "lang/Messages.h"
 
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "app/StoreRetry.h"
+#include "session/StoreRetry.h"
 
 #include "store/DatabaseError.h"
 

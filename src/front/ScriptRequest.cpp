@@ -1,4 +1,4 @@
-#include "app/ScriptRequest.h"
+#include "front/ScriptRequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Registration.h"
+#include "base/Registration.h"
 #include "registration/RegistrationRules.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "app/RegistrationFlow.h"
+#include "registration/RegistrationFlow.h"
 
-#include "app/ClientSession.h"
+#include "session/ClientSession.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/DatabaseError.h"

@@ -35,23 +35,8 @@ public:
     static std::optional<DataDirectory> fromCommandLine(const QCommandLineParser &parser);
     // The operator's own data directory (QStandardPaths::AppDataLocation).
     static DataDirectory perUser();
-    // Why no file can be created in `path` (the system's reason), or empty
-    // when one can.
-    static QString writeProblem(const QString &path);
-    // The files the client and quorvel-page write in a data directory.
-    static const QStringList &ownFiles();
-    // Why the client must not work in `path`, or empty when it may: a
-    // directory that is not the user's, or that others may write in, lets
-    // them plant files or links the client would then write through; a
-    // symbolic link among the client's own files is refused for the same
-    // reason. The text names the path, the owner, the mode and the remedy.
-    static QString trustProblem(const QString &path);
-    // Throws DataDirectoryError with trustProblem(path) when there is one.
+    // Throws DataDirectoryError with PrivateFiles::trustProblem(path) when there is one.
     static void checkTrusted(const QString &path);
-    // Gives the client's files in `path` the mode 0600 and leaves everything
-    // else alone: they hold recipients, page texts and the report.
-    static void makeFilesPrivate(const QString &path);
-
     // `path` relative to the current directory, or absolute.
     explicit DataDirectory(const QString &path);
 

@@ -1,4 +1,4 @@
-#include "app/ClientState.h"
+#include "session/ClientState.h"
 
 #include "wire/FrameFormat.h"
 

@@ -1,4 +1,4 @@
-#include "app/ScriptResult.h"
+#include "front/ScriptResult.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
