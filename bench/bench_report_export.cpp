@@ -7,14 +7,14 @@
 // the event loop (what the operator could notice as a frozen window).
 #include "AlternatingRounds.h"
 #include "BenchData.h"
+#include "SessionProbe.h"
 #include "Spread.h"
-#include "session/ClientSession.h"
 #include "base/Clock.h"
-#include "session/SessionInternals.h"
-#include "front/StderrMessenger.h"
 #include "base/FileChooser.h"
+#include "front/StderrMessenger.h"
 #include "report/ReportBrowser.h"
 #include "report/ReportCsvWriter.h"
+#include "session/ClientSession.h"
 #include "store/ClientStore.h"
 #include "store/ReportRows.h"
 
@@ -105,11 +105,11 @@ int main(int argc, char *argv[])
     ClientSession session(messenger, clock, {.discoveryPort = 0});
     session.start(directory.path());
     const QList<ReportRecord> records = BenchData::makeRecords();
-    ClientStore &store = SessionInternals::store(session);
+    ClientStore &store = SessionProbe::store(session);
     store.startReport(records);
     store.finishReport();
     const ReportRows &rows = store.adoQReport();
-    ReportBrowser &report = SessionInternals::reportBrowser(session);
+    ReportBrowser &report = SessionProbe::reportBrowser(session);
     const int roundCount = AlternatingRounds::roundCount(7);
     std::printf("report export, %d rows, %d alternating rounds\n", rows.recordCount(), roundCount);
 

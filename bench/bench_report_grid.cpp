@@ -7,10 +7,10 @@
 // by then) is printed beside it: it stays flat when no copy of the rows is kept.
 #include "AlternatingRounds.h"
 #include "BenchData.h"
+#include "SessionProbe.h"
 #include "Spread.h"
 #include "base/Clock.h"
 #include "base/Messenger.h"
-#include "session/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
 #include "ui/DataGrid.h"
@@ -80,7 +80,7 @@ Figures measure(const QList<ReportRecord> &records, int rows)
     auto *grid = form.component<DataGrid>(u"DBGrid3"_s);
     QApplication::processEvents();
 
-    ClientStore &store = SessionInternals::store(windows.session);
+    ClientStore &store = SessionProbe::store(windows.session);
     QElapsedTimer timer;
     timer.start();
     for (int first = 0; first < rows; first += 40) {

@@ -8,15 +8,15 @@
 #include "BenchData.h"
 #include "ClientFrameReader.h"
 #include "ServerLogic.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "Spread.h"
-#include "session/ClientSession.h"
 #include "base/Clock.h"
-#include "session/SessionInternals.h"
 #include "front/StderrMessenger.h"
 #include "link/ServerLink.h"
 #include "report/ReportQuery.h"
 #include "report/ReportTableModel.h"
+#include "session/ClientSession.h"
 #include "store/ClientStore.h"
 
 #include <QCoreApplication>
@@ -45,9 +45,9 @@ double ingestOverLoopback(const QString &dir, const QList<ReportRecord> &records
     SystemClock clock;
     ClientSession session(messenger, clock, {.discoveryPort = 0});
     session.start(dir);
-    ClientStore &store = SessionInternals::store(session);
-    ServerLink &link = *SessionInternals::link(session);
-    ClientState &state = SessionInternals::state(session);
+    ClientStore &store = SessionProbe::store(session);
+    ServerLink &link = *SessionProbe::link(session);
+    ClientState &state = SessionProbe::state(session);
     state.CurrentServerIP = QStringLiteral("127.0.0.1");
     state.CurrentServerPort = QString::number(port);
     state.CurrentClientID = QStringLiteral("DESK01");

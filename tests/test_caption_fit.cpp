@@ -3,8 +3,8 @@
 // designed ones: a translation that runs out of its control fails here.
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
+#include "SessionProbe.h"
 #include "WorkingDirectory.h"
-#include "session/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "ui/CaptionWalk.h"
 #include "ui/ClientWindows.h"
@@ -122,12 +122,12 @@ private Q_SLOTS:
         ClientWindows windows(messenger, clock, {.discoveryPort = 0});
         windows.Form1.FormCreate();
         windows.Form1.component<QAction>(item)->trigger();
-        const QString language = SessionInternals::state(windows.session).CurrentLanguage;
+        const QString language = SessionProbe::state(windows.session).CurrentLanguage;
         QCOMPARE(u"mnu"_s + language, item);
         // The windows as the operator sees them in this language.
         windows.AboutBox().show();
         ApplyCaptions(windows.fmRegSer().inventory(), windows.fmRegSer().objectName(),
-                      *SessionInternals::langFile(windows.session), language);
+                      *SessionProbe::langFile(windows.session), language);
         windows.frmLang().show();
         QCOMPARE(windows.frmLang().StringGrid1()->cell(3, 0),
                  LangFile(directory.filePath(LangFile::FileName))

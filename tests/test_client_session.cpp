@@ -4,11 +4,11 @@
 #include "RecordingMessenger.h"
 #include "ServerFrameBuilder.h"
 #include "SessionFixture.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
-#include "session/ClientSession.h"
-#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
+#include "session/ClientSession.h"
 #include "store/ClientStore.h"
 
 #include <QFile>
@@ -55,9 +55,8 @@ private Q_SLOTS:
         QCOMPARE(m_fix->frames->first().first().value<ClientFrame>().registrationFlag, '0');
         QCOMPARE(accepted.size(), 1);
         QCOMPARE(version.first().first().toString(), u"1.7"_s);
-        QCOMPARE(SessionInternals::store(session).cannedTexts(),
-                 m_fix->server->state().data.canned);
-        QVERIFY(!SessionInternals::state(session).CloseAllowed);
+        QCOMPARE(SessionProbe::store(session).cannedTexts(), m_fix->server->state().data.canned);
+        QVERIFY(!SessionProbe::state(session).CloseAllowed);
         QCOMPARE(m_fix->messenger.lastText(), u"Register Success!"_s);
         // The product title is the selected language's; without the main window
         // no language has been selected, so it is empty.
@@ -74,7 +73,7 @@ private Q_SLOTS:
         m_fix->directory.write(u"Language.ini.a1B2c3"_s, "half");
         m_fix->directory.write(u"Language.ini.backup"_s, "the operator's");
         ClientSession &session = m_fix->start(false);
-        QCOMPARE(SessionInternals::state(session).CurrentLanguage, u"German"_s);
+        QCOMPARE(SessionProbe::state(session).CurrentLanguage, u"German"_s);
         QCOMPARE(m_fix->messenger.lastText(),
                  u"The language file %1 was missing and has been restored from %2."_s.arg(
                      m_fix->directory.filePath(u"Language.ini"_s),
@@ -94,7 +93,7 @@ private Q_SLOTS:
                      0600),
             0);
         ClientSession &session = m_fix->start(false);
-        QCOMPARE(SessionInternals::state(session).CurrentLanguage, u"English"_s);
+        QCOMPARE(SessionProbe::state(session).CurrentLanguage, u"English"_s);
         QCOMPARE(m_fix->messenger.lastText(),
                  u"The language file %1 cannot be used: it is not a regular file. The English "
                  u"texts are shown."_s.arg(m_fix->directory.filePath(u"Language.ini"_s)));
@@ -110,7 +109,7 @@ private Q_SLOTS:
         // A request of the test's own: nothing of signing on may come before it.
         m_fix->send(GoldenFrames::P);
         QTRY_VERIFY(!started.isEmpty());
-        QCOMPARE(started.first().at(0).value<char>(), 'P');
+        QCOMPARE(started.first().at(0).value<RequestKind>(), RequestKind::ListRequest);
         QVERIFY(loaded.isEmpty());
     }
 
@@ -140,16 +139,16 @@ private Q_SLOTS:
         QFETCH(QList<char>, sent);
         QFETCH(QString, message);
         ClientSession &session = m_fix->start(true);
-        SessionInternals::state(session).ListUpdateMode = modeBefore;
+        SessionProbe::state(session).ListUpdateMode = modeBefore;
         QSignalSpy lists(&session, &ClientSession::listsChanged);
         m_fix->server->setNextAnswer('S', answer);
-        session.SendFollowUpFrame(u"Item1"_s);
+        SessionProbe::sendFollowUpFrame(session);
         // The message, if any, is shown in the same turn as the lists are announced.
         QTRY_COMPARE(lists.size(), 1);
         QCOMPARE(m_fix->receivedTypes(), sent);
         QCOMPARE(m_fix->messenger.lastText(), message);
         QCOMPARE(m_fix->messenger.messages.size(), message.isEmpty() ? 0 : 1);
-        QCOMPARE(SessionInternals::store(session).listVersion(), u"017"_s);
+        QCOMPARE(SessionProbe::store(session).listVersion(), u"017"_s);
     }
 
     void otherAnswersToTheFollowUpAreIgnored()
@@ -157,9 +156,8 @@ private Q_SLOTS:
         ClientSession &session = m_fix->start(true);
         QSignalSpy accepted(&session, &ClientSession::registrationAccepted);
         m_fix->server->setNextAnswer('S', ServerFrameBuilder::registrationResult(ClientId, '1'));
-        session.SendFollowUpFrame(u"Item1"_s);
-        QTRY_VERIFY(SessionInternals::state(session).ReceivedLength >
-                    0); // the answer has been read
+        SessionProbe::sendFollowUpFrame(session);
+        QTRY_VERIFY(SessionProbe::state(session).ReceivedLength > 0); // the answer has been read
         QVERIFY(accepted.isEmpty());
         QVERIFY(m_fix->messenger.messages.isEmpty());
         QCOMPARE(m_fix->receivedTypes(), QList<char>{'S'});
@@ -170,9 +168,9 @@ private Q_SLOTS:
         ClientSession &session = m_fix->start(true);
         session.signOn();
         QTRY_COMPARE(m_fix->frames->size(), 3);
-        SessionInternals::store(session).setListVersion(u"120"_s);
+        SessionProbe::store(session).setListVersion(u"120"_s);
         m_fix->server->setNextAnswer('P', {});
-        session.SendRequest('P');
+        SessionProbe::sendRequest(session, 'P');
         QTRY_COMPARE(m_fix->frames->size(), 4);
         QCOMPARE(m_fix->frames->last().first().value<ClientFrame>().listVersion, u"120"_s);
     }
@@ -182,24 +180,24 @@ private Q_SLOTS:
         ClientSession &session = m_fix->start(true);
         QSignalSpy granted(&session, &ClientSession::closeGranted);
         session.signOn();
-        QTRY_VERIFY(!SessionInternals::state(session).CloseAllowed);
+        QTRY_VERIFY(!SessionProbe::state(session).CloseAllowed);
         QTRY_COMPARE(m_fix->frames->size(), 3);
 
         QVERIFY(!session.mayClose());
         QTRY_COMPARE(granted.size(), 1);
         QCOMPARE(m_fix->receivedTypes().last(), 'O');
-        QVERIFY(SessionInternals::state(session).CloseAllowed);
+        QVERIFY(SessionProbe::state(session).CloseAllowed);
         QVERIFY(session.mayClose());
     }
 
     void closeWaitEndsOnTheSeventhTick()
     {
         ClientSession &session = m_fix->start(true);
-        SessionInternals::state(session).CloseAllowed = false;
+        SessionProbe::state(session).CloseAllowed = false;
         for (int tick = 1; tick <= 6; ++tick)
             QVERIFY2(!session.closeWaitTick(), qPrintable(QString::number(tick)));
         QVERIFY(session.closeWaitTick());
-        QVERIFY(SessionInternals::state(session).CloseAllowed);
+        QVERIFY(SessionProbe::state(session).CloseAllowed);
     }
 };
 

@@ -5,9 +5,9 @@
 #include "ServerFrameBuilder.h"
 #include "ServerFrames.h"
 #include "SessionFixture.h"
-#include "session/ClientSession.h"
-#include "session/SessionInternals.h"
+#include "SessionProbe.h"
 #include "link/ServerLink.h"
+#include "session/ClientSession.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,9 +168,9 @@ private Q_SLOTS:
         SessionFixture fix;
         ClientSession &session = fix.start(true, {.reportRowLimit = INT_MAX});
         FloodServer flood(head, body);
-        SessionInternals::state(session).CurrentServerPort = QString::number(flood.port());
+        SessionProbe::state(session).CurrentServerPort = QString::number(flood.port());
         qsizetype frames = 0;
-        connect(SessionInternals::link(session), &ServerLink::frameReceived, this,
+        connect(SessionProbe::link(session), &ServerLink::frameReceived, this,
                 [&frames] { ++frames; });
 
         // A timer on the window thread: the longest gap between its ticks is
@@ -208,8 +208,8 @@ private Q_SLOTS:
         QVERIFY(frames > 100); // the client did read the flood
         QVERIFY2(peakResident <= ResidentLimit, qPrintable(QString::number(peakResident >> 20)));
         QVERIFY2(nearlyLongestMs <= LatencyLimitMs, qPrintable(QString::number(nearlyLongestMs)));
-        QVERIFY(SessionInternals::link(session)->isConnectionOpen());
-        SessionInternals::link(*fix.session)->dropConnection();
+        QVERIFY(SessionProbe::link(session)->isConnectionOpen());
+        SessionProbe::link(*fix.session)->dropConnection();
     }
 };
 

@@ -6,12 +6,12 @@
 #include "ServerFrameBuilder.h"
 #include "ServerFrames.h"
 #include "SessionFixture.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
+#include "link/ServerLink.h"
 #include "session/ChainLimiter.h"
 #include "session/ClientSession.h"
-#include "session/SessionInternals.h"
-#include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 #include "wire/FrameFormat.h"
@@ -38,7 +38,7 @@ namespace {
 bool lockStoreElsewhere(ClientSession &session, const QString &name)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-    db.setDatabaseName(SessionInternals::store(session).filePath());
+    db.setDatabaseName(SessionProbe::store(session).filePath());
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
     if (!db.open())
         return false;
@@ -64,11 +64,11 @@ private Q_SLOTS:
         m_fix->start(true);
         m_fix->server->setNextAnswer('H', lastPart(2, 45));
         m_fix->send(GoldenFrames::H);
-        QTRY_VERIFY(SessionInternals::state(*m_fix->session).ReceivedLength > 0);
-        QTRY_VERIFY(!SessionInternals::link(*m_fix->session)->isConnectionOpen());
+        QTRY_VERIFY(SessionProbe::state(*m_fix->session).ReceivedLength > 0);
+        QTRY_VERIFY(!SessionProbe::link(*m_fix->session)->isConnectionOpen());
         QCOMPARE(m_fix->reportRows(), 45);
         // The answer's transaction is closed: the next write goes straight to the file.
-        SessionInternals::store(*m_fix->session).setListVersion(u"099"_s);
+        SessionProbe::store(*m_fix->session).setListVersion(u"099"_s);
         ClientStore reader(m_fix->directory.path());
         reader.open();
         QCOMPARE(reader.listVersion(), u"099"_s);
@@ -91,8 +91,8 @@ private Q_SLOTS:
         m_fix->server->setNextAnswer('A',
                                      first + ServerFrameBuilder::transmissionResult(ClientId, 3));
         m_fix->send(GoldenFrames::A);
-        QTRY_COMPARE(SessionInternals::state(*m_fix->session).StatusKind, StatusKind::Failure);
-        QVERIFY(!SessionInternals::link(*m_fix->session)->isConnectionOpen());
+        QTRY_COMPARE(SessionProbe::state(*m_fix->session).StatusKind, StatusKind::Failure);
+        QVERIFY(!SessionProbe::link(*m_fix->session)->isConnectionOpen());
     }
 
     // Whether a part with code 0xFF is full or last follows from its bytes alone.
@@ -111,8 +111,8 @@ private Q_SLOTS:
         m_fix->server->setWriteMode(mode, 23, 0);
         m_fix->server->setNextAnswer('H', parts[0] + withPartCode(parts[1], 0xFF) + parts[2]);
         m_fix->send(GoldenFrames::H);
-        QTRY_VERIFY(SessionInternals::state(*m_fix->session).ReceivedLength > 0);
-        QTRY_VERIFY(!SessionInternals::link(*m_fix->session)->isConnectionOpen());
+        QTRY_VERIFY(SessionProbe::state(*m_fix->session).ReceivedLength > 0);
+        QTRY_VERIFY(!SessionProbe::link(*m_fix->session)->isConnectionOpen());
         QCOMPARE(m_fix->reportRows(), 85);
     }
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
         m_fix->server->setNextAnswer('R', ServerFrameBuilder::closeGrant(ClientId, '1'));
         session.signOn();
         QTRY_COMPARE(m_fix->frames->size(), 1);
-        QTRY_VERIFY(SessionInternals::state(*m_fix->session).ReceivedLength > 0);
+        QTRY_VERIFY(SessionProbe::state(*m_fix->session).ReceivedLength > 0);
         QVERIFY(granted.isEmpty());
         QVERIFY(m_fix->messenger.messages.isEmpty());
     }
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QFETCH(QList<char>, sent);
         ClientSession &session = m_fix->start(true);
         int answersRead = 0;
-        connect(SessionInternals::link(session), &ServerLink::frameReceived, this,
+        connect(SessionProbe::link(session), &ServerLink::frameReceived, this,
                 [&answersRead] { ++answersRead; });
         QSignalSpy started(&session, &ClientSession::requestStarted);
         m_fix->server->setAnswerToEverything(answer);
@@ -191,14 +191,14 @@ private Q_SLOTS:
         for (int page = 0; page < 6; ++page) {
             m_fix->server->setNextAnswer('A', ServerFrameBuilder::listVersionNotice(ClientId, '1'));
             m_fix->send(GoldenFrames::A);
-            QTRY_COMPARE(SessionInternals::queue(session).size(), page + 1);
+            QTRY_COMPARE(SessionProbe::queue(session).size(), page + 1);
         }
         // Each follow-up that goes out opens a connection (and drops the one before).
         QSignalSpy failure(&session, &ClientSession::statusFailure);
-        QSignalSpy socketStates(SessionInternals::link(session)->ClientSocket(),
+        QSignalSpy socketStates(SessionProbe::link(session)->ClientSocket(),
                                 &QAbstractSocket::stateChanged);
         m_fix->clock.advance(1000);
-        QTRY_COMPARE(SessionInternals::queue(session).size(), 0);
+        QTRY_COMPARE(SessionProbe::queue(session).size(), 0);
         QTRY_COMPARE(failure.size(), 1);
         QCOMPARE(failure.first().first().toString(),
                  u"The server keeps asking for the same request. Stopped; please try again."_s);
@@ -228,8 +228,8 @@ private Q_SLOTS:
             ServerFrameBuilder::reportParts(ClientId, reportRecords(400));
         m_fix->server->setNextAnswer('H', parts.first(9).join());
         m_fix->send(GoldenFrames::H);
-        QTRY_COMPARE(SessionInternals::state(session).StatusKind, StatusKind::Failure);
-        QVERIFY(!SessionInternals::link(*m_fix->session)->isConnectionOpen());
+        QTRY_COMPARE(SessionProbe::state(session).StatusKind, StatusKind::Failure);
+        QVERIFY(!SessionProbe::link(*m_fix->session)->isConnectionOpen());
         QCOMPARE(m_fix->reportRows(), 100);
     }
 
@@ -250,11 +250,11 @@ private Q_SLOTS:
             timerRan = true;
             framesBetweenTurns = 0;
         });
-        connect(SessionInternals::link(session), &ServerLink::frameReceived, this,
+        connect(SessionProbe::link(session), &ServerLink::frameReceived, this,
                 [&] { longestRun = std::max(longestRun, ++framesBetweenTurns); });
         turn.start();
         m_fix->send(GoldenFrames::H);
-        QTRY_VERIFY_WITH_TIMEOUT(!SessionInternals::link(*m_fix->session)->isConnectionOpen() &&
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::link(*m_fix->session)->isConnectionOpen() &&
                                      m_fix->reportRows() == 2000,
                                  20000);
         QVERIFY(timerRan);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(failure.first().first().toString(),
                  u"The report is incomplete: only 80 rows arrived."_s);
         QCOMPARE(m_fix->reportRows(), 80);
-        QCOMPARE(SessionInternals::state(session).StatusKind, StatusKind::Failure);
+        QCOMPARE(SessionProbe::state(session).StatusKind, StatusKind::Failure);
     }
 
     // A first part inside an answer ends it as malformed: no restart for ever.
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(failure.first().first().toString(),
                  u"The report is malformed: the server started it again after 80 rows. The rows "
                  u"that arrived are kept."_s);
-        QVERIFY(!SessionInternals::link(session)->isConnectionOpen());
+        QVERIFY(!SessionProbe::link(session)->isConnectionOpen());
         QCOMPARE(m_fix->reportRows(), 80);
     }
 
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void versionIsStoredWithTheWholeSet()
     {
         ClientSession &session = m_fix->start(true);
-        ClientStore &store = SessionInternals::store(session);
+        ClientStore &store = SessionProbe::store(session);
         store.replaceRecipients({{u"0001"_s, u"Old"_s}});
         store.replaceGroups({{u"0002"_s, u"Team"_s}});
         store.replaceCanned({u"Old text"_s});
@@ -314,7 +314,7 @@ private Q_SLOTS:
         m_fix->send(GoldenFrames::P);
         QTRY_COMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'C'}));
         QCOMPARE(m_fix->frames->last().first().value<ClientFrame>().listVersion, u"020"_s);
-        QTRY_VERIFY(!SessionInternals::link(session)->isConnectionOpen());
+        QTRY_VERIFY(!SessionProbe::link(session)->isConnectionOpen());
         QCOMPARE(store.recipientNames(), QStringList{u"New"_s});
         QCOMPARE(store.groupNames(), QStringList{u"Crew"_s});
         QCOMPARE(store.listVersion(), u"010"_s);
@@ -363,9 +363,9 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(other);
         QCOMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'C'}));
         QCOMPARE(m_fix->frames->last().first().value<ClientFrame>().listVersion, u"020"_s);
-        QCOMPARE(SessionInternals::store(session).listVersion(), u"020"_s);
-        QCOMPARE(SessionInternals::store(session).recipientNames(), QStringList{u"New"_s});
-        QCOMPARE(SessionInternals::store(session).cannedTexts(), QStringList{u"New text"_s});
+        QCOMPARE(SessionProbe::store(session).listVersion(), u"020"_s);
+        QCOMPARE(SessionProbe::store(session).recipientNames(), QStringList{u"New"_s});
+        QCOMPARE(SessionProbe::store(session).cannedTexts(), QStringList{u"New text"_s});
         QVERIFY2(m_fix->messenger.messages.isEmpty(), qPrintable(m_fix->messenger.lastText()));
         QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
     }
@@ -394,7 +394,7 @@ private Q_SLOTS:
         m_fix->server->setNextAnswer('A', ServerFrameBuilder::transmissionResult(ClientId, 0));
         m_fix->send(GoldenFrames::P);
         QTRY_COMPARE(reported.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(SessionInternals::store(session).recipientNames(),
+        QTRY_COMPARE_WITH_TIMEOUT(SessionProbe::store(session).recipientNames(),
                                   QStringList{u"New"_s}, 10000);
         QSqlDatabase::removeDatabase(other);
         // The sentinel: a request answered after the lists were stored.
@@ -403,13 +403,13 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fix->messenger.lastText(),
                      u"The Client ID has been used. Please use another Client ID!"_s);
         QCOMPARE(m_fix->receivedTypes(), (QList<char>{'P', 'A', 'R'}));
-        QCOMPARE(SessionInternals::store(session).listVersion(), u"010"_s);
+        QCOMPARE(SessionProbe::store(session).listVersion(), u"010"_s);
     }
 
     void listsAreStoredAsOneSet()
     {
         ClientSession &session = m_fix->start(true);
-        ClientStore &store = SessionInternals::store(session);
+        ClientStore &store = SessionProbe::store(session);
         store.replaceRecipients({{u"0001"_s, u"Old"_s}});
         store.replaceGroups({{u"0002"_s, u"Team"_s}});
         store.setListVersion(u"010"_s);
@@ -437,7 +437,7 @@ private Q_SLOTS:
     {
         QFETCH(char, request);
         ClientSession &session = m_fix->start(true);
-        QSqlQuery pragma(QSqlDatabase::database(SessionInternals::store(session).connectionName()));
+        QSqlQuery pragma(QSqlDatabase::database(SessionProbe::store(session).connectionName()));
         QVERIFY(pragma.exec(u"PRAGMA page_count"_s) && pragma.next());
         const int pages = pragma.value(0).toInt();
         QVERIFY(pragma.exec(u"PRAGMA max_page_count = %1"_s.arg(pages)));
@@ -450,7 +450,7 @@ private Q_SLOTS:
         m_fix->server->setNextAnswer('H', parts.join());
         m_fix->send(request == 'H' ? GoldenFrames::H : GoldenFrames::P);
         QTRY_VERIFY(!m_fix->messenger.messages.isEmpty());
-        QTRY_VERIFY(!SessionInternals::link(session)->isConnectionOpen());
+        QTRY_VERIFY(!SessionProbe::link(session)->isConnectionOpen());
         // The sentinel: a request answered after the failure.
         QSignalSpy granted(&session, &ClientSession::registrationAccepted);
         m_fix->server->setNextAnswer('R', ServerFrameBuilder::registrationResult(ClientId, '0'));
@@ -467,8 +467,8 @@ private Q_SLOTS:
     void databaseErrorWhileClosingIsShown()
     {
         ClientSession &session = m_fix->start(true);
-        SessionInternals::state(session).CloseAllowed = false;
-        QSqlQuery drop(QSqlDatabase::database(SessionInternals::store(session).connectionName()));
+        SessionProbe::state(session).CloseAllowed = false;
+        QSqlQuery drop(QSqlDatabase::database(SessionProbe::store(session).connectionName()));
         QVERIFY(drop.exec(u"DROP TABLE Version"_s));
         QVERIFY(session.mayClose());
         QVERIFY(m_fix->messenger.lastText().contains(u"Version"_s));
@@ -513,13 +513,13 @@ private Q_SLOTS:
         QTRY_COMPARE(failures.size(), 1);
         QVERIFY2(failures.first().first().toString().contains(u"too long"_s),
                  qPrintable(failures.first().first().toString()));
-        QVERIFY(!SessionInternals::link(session)->isConnectionOpen());
+        QVERIFY(!SessionProbe::link(session)->isConnectionOpen());
     }
 
     void serverAddressTooLongIsSaid()
     {
         ClientSession &session = m_fix->start(true);
-        SessionInternals::state(session).CurrentServerIP = QString(3000, u'a');
+        SessionProbe::state(session).CurrentServerIP = QString(3000, u'a');
         m_fix->send(GoldenFrames::P);
         QTRY_COMPARE(m_fix->messenger.messages.size(), 1);
         QCOMPARE(m_fix->messenger.lastText(),

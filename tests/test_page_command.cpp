@@ -6,18 +6,18 @@
 #include "PageCalls.h"
 #include "RecordingMessenger.h"
 #include "ServerFrameBuilder.h"
+#include "SessionProbe.h"
 #include "SignedOnSession.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
-#include "session/ClientSession.h"
 #include "front/ScriptChannel.h"
 #include "front/ScriptJob.h"
 #include "front/ScriptRequest.h"
 #include "front/ScriptResult.h"
-#include "session/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "paging/NameMatch.h"
 #include "report/ReportCsvWriter.h"
+#include "session/ClientSession.h"
 #include "store/ClientStore.h"
 #include "wire/FrameFormat.h"
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
         session.signOn();
         QVERIFY(stored.wait());
         QCOMPARE(session.sendPage({picked, everybody, sender, message, ClientId}),
-                 PageSender::Outcome::Sent);
+                 PageOutcome::Sent);
         QTRY_VERIFY(!m_proxy->frameOf('A').isEmpty());
         QCOMPARE(m_proxy->frameOf('A'), scripted);
     }

@@ -4,9 +4,8 @@
 #include "GoldenFrames.h"
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
+#include "SessionProbe.h"
 #include "WorkingDirectory.h"
-#include "session/ClientSession.h"
-#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "paging/AlertText.h"
 #include "paging/ComposeKeys.h"
@@ -14,6 +13,7 @@
 #include "paging/PageFrame.h"
 #include "paging/PageSender.h"
 #include "paging/RecipientList.h"
+#include "session/ClientSession.h"
 #include "store/ClientStore.h"
 #include "wire/FrameFormat.h"
 
@@ -68,20 +68,20 @@ struct Sending {
         session = std::make_unique<ClientSession>(messenger, clock,
                                                   ClientSession::Options{.discoveryPort = 0});
         session->start(directory.path());
-        ClientStore &store = SessionInternals::store(*session);
+        ClientStore &store = SessionProbe::store(*session);
         store.setListVersion(u"017"_s);
         store.replaceRecipients({{u"0012"_s, u"Ann"_s},
                                  {u"0013"_s, u"O'Brien"_s},
                                  {u"0099"_s, u"Both"_s},
                                  {u"12"_s, u"Short"_s}});
         store.replaceGroups({{u"G001"_s, u"Night shift"_s}, {u"G002"_s, u"Both"_s}});
-        SessionInternals::state(*session).setClientIdBytes(ClientId);
+        SessionProbe::state(*session).setClientIdBytes(ClientId);
         // As after the start-up language step has chosen English.
-        SessionInternals::state(*session).ProductTitle = u"Quorvel Client"_s;
+        SessionProbe::state(*session).ProductTitle = u"Quorvel Client"_s;
     }
 
     Outcome send(const PageDraft &draft) { return session->sendPage(draft); }
-    ClientState &state() { return SessionInternals::state(*session); }
+    ClientState &state() { return SessionProbe::state(*session); }
 
     WorkingDirectory directory;
     RecordingMessenger messenger;
@@ -419,7 +419,7 @@ void TestPaging::tooManyRecipientsAreRefused()
         records.append({u"%1"_s.arg(n, 4, 10, QLatin1Char('0')), u"R%1"_s.arg(n)});
         recipients.append(person(records.last().name));
     }
-    SessionInternals::store(*sending.session).replaceRecipients(records);
+    SessionProbe::store(*sending.session).replaceRecipients(records);
 
     QCOMPARE(sending.send({recipients, false, u"Ann"_s, u"Hello"_s, ClientId}), Outcome::Refused);
     QCOMPARE(sending.messenger.lastText(),
@@ -440,9 +440,9 @@ void TestPaging::withoutServerNothingIsSentOrShown()
     Sending sending;
     QCOMPARE(sending.send({{person(u"Ann"_s)}, false, u"Ann"_s, u"Hi"_s, ClientId}), Outcome::Sent);
     QVERIFY(sending.messenger.messages.isEmpty());
-    QCOMPARE(SessionInternals::link(*sending.session)->ClientSocket()->state(),
+    QCOMPARE(SessionProbe::link(*sending.session)->ClientSocket()->state(),
              QAbstractSocket::UnconnectedState);
-    QVERIFY(!SessionInternals::link(*sending.session)->isConnectionOpen());
+    QVERIFY(!SessionProbe::link(*sending.session)->isConnectionOpen());
 }
 
 QTEST_GUILESS_MAIN(TestPaging)

@@ -6,10 +6,10 @@
 #include "RecordedServer.h"
 #include "RecordingMessenger.h"
 #include "ServerFrameBuilder.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "registration/RegistrationRules.h"
 #include "store/ClientStore.h"
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(client.messenger.lastText(), message);
         QCOMPARE(client.messenger.messages.first().title, u"Quorvel Client"_s);
         QVERIFY(client.state().CurrentServerIP.isEmpty());
-        QVERIFY(!SessionInternals::link(client.session())->isConnectionOpen());
+        QVERIFY(!SessionProbe::link(client.session())->isConnectionOpen());
         QTest::qWait(20);
         QVERIFY(m_frames->isEmpty());
     }
@@ -310,11 +310,10 @@ private Q_SLOTS:
         QCOMPARE(framesOf(*m_frames).first().registrationFlag, '1');
         QCOMPARE(client.state().CurrentServerIP, u"127.0.0.1"_s);
         QCOMPARE(client.messenger.lastText(), u"Register Success!"_s);
-        QCOMPARE(SessionInternals::store(client.session()).readRegistration()->clientName,
-                 u"NEW01"_s);
-        QCOMPARE(SessionInternals::store(client.session()).readRegistration()->serverIp,
+        QCOMPARE(SessionProbe::store(client.session()).readRegistration()->clientName, u"NEW01"_s);
+        QCOMPARE(SessionProbe::store(client.session()).readRegistration()->serverIp,
                  u"127.0.0.1"_s);
-        QCOMPARE(SessionInternals::store(client.session()).readRegistration()->serverPort,
+        QCOMPARE(SessionProbe::store(client.session()).readRegistration()->serverPort,
                  m_server->serverPort());
         QVERIFY(!client.button(u"btnReg"_s)->isEnabled());
         QVERIFY(client.button(u"btnRecpt"_s)->isEnabled());
@@ -342,7 +341,7 @@ private Q_SLOTS:
         client.fill(u"127.0.0.1"_s, port, u"LONGID0123"_s);
         client.click(u"btnReg"_s);
         QTRY_COMPARE(client.messenger.lastText(), message);
-        QVERIFY(!SessionInternals::store(client.session()).readRegistration());
+        QVERIFY(!SessionProbe::store(client.session()).readRegistration());
         QVERIFY(client.button(u"btnReg"_s)->isEnabled());
 
         client.type(u"edtClientID"_s, u"SHORT07"_s);
@@ -352,7 +351,7 @@ private Q_SLOTS:
             QCOMPARE(frame.clientId, u"SHORT07"_s);
         QCOMPARE(QByteArray(client.state().ClientIDBytes.data(), 12),
                  QByteArray("SHORT07\0\0\0\0\0", 12));
-        QCOMPARE(SessionInternals::store(client.session()).readRegistration()->clientName,
+        QCOMPARE(SessionProbe::store(client.session()).readRegistration()->clientName,
                  u"SHORT07"_s);
     }
 
@@ -386,7 +385,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(client.form().statusMessage(), u"Register …"_s);
         m_server->setNextAnswer('P', {});
-        client.session().SendRequest('P');
+        SessionProbe::sendRequest(client.session(), 'P');
         QCOMPARE(client.regSer().cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(client.form().statusMessage(), QString());
 

@@ -271,7 +271,7 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        QCOMPARE(ReportBrowser::cellText(column, text), shown);
+        QCOMPARE(ReportTitles::cellText(column, text), shown);
     }
 
     void titleMarkers_data()
@@ -289,7 +289,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, title);
         QFETCH(QString, plain);
-        QCOMPARE(ReportBrowser::withoutMarker(title), plain);
+        QCOMPARE(ReportTitles::withoutMarker(title), plain);
     }
 };
 

@@ -5,10 +5,10 @@
 #include "ManualClock.h"
 #include "RecordedServer.h"
 #include "RecordingMessenger.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(client.titles().at(3), u"Status"_s);
         QCOMPARE(client.currentRow(), 0);
         QCOMPARE(client.memo(), u"alpha"_s);
-        QCOMPARE(SessionInternals::reportBrowser(client.session()).sortDirection(), 1);
+        QCOMPARE(SessionProbe::reportBrowser(client.session()).sortDirection(), 1);
     }
 
     void messageCellsShowTwentyCharactersAndTheMemoAll()
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(client.titles(), (QStringList{u"Sender"_s, u"Rrecipient"_s, u"Send Time"_s,
                                                u"Status"_s, u"Message"_s}));
         QCOMPARE(client.grid()->model()->rowCount(), 0);
-        QCOMPARE(SessionInternals::reportBrowser(client.session()).sortDirection(), 0);
+        QCOMPARE(SessionProbe::reportBrowser(client.session()).sortDirection(), 0);
         QVERIFY(client.messenger.messages.isEmpty());
     }
 
@@ -324,7 +324,7 @@ private Q_SLOTS:
         // A page to the first recipient, as the send panel builds it.
         const ListRecord to = m_server->state().data.recipients.first();
         const QString text = u"From NEW01:\r\nPlease call the front desk."_s;
-        ClientState &state = SessionInternals::state(client.session());
+        ClientState &state = SessionProbe::state(client.session());
         const QByteArray body = "0" + client.store().listVersion().toLatin1() +
                                 to.serial.toLatin1() + '\xFE' + FrameFormat::textToWire(text) +
                                 '\xFF';
@@ -333,7 +333,7 @@ private Q_SLOTS:
             FrameType::Page, body);
         std::copy(frame.cbegin(), frame.cend(), state.SendBuffer.begin());
         state.SendLength = static_cast<int>(frame.size());
-        SessionInternals::link(client.session())->SendFrame();
+        SessionProbe::link(client.session())->SendFrame();
         QTRY_COMPARE(m_server->state().report.size(), 1);
 
         client.widget<QAction>(u"Query1"_s)->trigger();

@@ -3,10 +3,10 @@
 // groups, the memo and the sender field, and the pages that arrive.
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
@@ -53,7 +53,7 @@ struct Client : WindowsFixture {
     QString counter() { return widget<QLabel>(u"lblLength"_s)->text(); }
     int clientReportRows()
     {
-        QueryObject &query = SessionInternals::store(session()).ADOQuery2();
+        QueryObject &query = SessionProbe::store(session()).ADOQuery2();
         query.close();
         query.setStatement(u"select * from report"_s);
         query.open();
@@ -384,7 +384,7 @@ void TestSendPanel::sendChecksMoveTheFocus()
     QCOMPARE(client.memo()->toPlainText(), QString());
     QCOMPARE(client.counter(), u"0"_s);
     QCOMPARE(client.messenger.messages.size(), 3); // with "Register Success!"
-    QCOMPARE(SessionInternals::link(client.session())->ClientSocket()->state(),
+    QCOMPARE(SessionProbe::link(client.session())->ClientSocket()->state(),
              QAbstractSocket::UnconnectedState);
     QVERIFY(pages().isEmpty());
 }
@@ -459,13 +459,13 @@ void TestSendPanel::vanishedRecipientIsRefused()
     clickInto(client.memo());
     QTest::keyClicks(client.memo(), u"Hi"_s);
     // The lists change under the composition: Ben Carter is gone.
-    SessionInternals::store(client.session()).replaceRecipients({{u"0020"_s, u"Iris Jones"_s}});
+    SessionProbe::store(client.session()).replaceRecipients({{u"0020"_s, u"Iris Jones"_s}});
 
     QTest::mouseClick(client.widget<QPushButton>(u"btnSend"_s), Qt::LeftButton);
     QCOMPARE(client.messenger.lastText(),
              u"The page was not sent: \"Ben Carter\" has no valid entry in the recipient lists. "
              u"Please remove it or update the lists."_s);
-    QCOMPARE(SessionInternals::link(client.session())->ClientSocket()->state(),
+    QCOMPARE(SessionProbe::link(client.session())->ClientSocket()->state(),
              QAbstractSocket::UnconnectedState);
 
     QTest::mouseClick(
@@ -480,7 +480,7 @@ void TestSendPanel::vanishedRecipientIsRefused()
 void TestSendPanel::withoutServerNothingIsSentOrShown()
 {
     Client client(std::nullopt);
-    SessionInternals::store(client.session()).replaceRecipients({{u"0012"_s, u"Ann Baker"_s}});
+    SessionProbe::store(client.session()).replaceRecipients({{u"0012"_s, u"Ann Baker"_s}});
     client.form().show();
     QVERIFY(QTest::qWaitForWindowActive(&client.form()));
     QVERIFY(pickFromList(client.combo(u"cboRecpt"_s), u"Ann Baker"_s));
@@ -489,9 +489,9 @@ void TestSendPanel::withoutServerNothingIsSentOrShown()
 
     client.form().btnSendClick();
     QVERIFY(client.messenger.messages.isEmpty());
-    QCOMPARE(SessionInternals::link(client.session())->ClientSocket()->state(),
+    QCOMPARE(SessionProbe::link(client.session())->ClientSocket()->state(),
              QAbstractSocket::UnconnectedState);
-    QCOMPARE(SessionInternals::state(client.session()).SendBuffer[18],
+    QCOMPARE(SessionProbe::state(client.session()).SendBuffer[18],
              'A'); // built, and gone nowhere
 }
 

@@ -3,10 +3,10 @@
 #include "RecordingMessenger.h"
 #include "ServerFrameBuilder.h"
 #include "ServerFrames.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
-#include "session/SessionInternals.h"
 #include "link/ServerLink.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
@@ -52,7 +52,7 @@ struct Client : WindowsFixture {
                        .closeWaitInterval = ShortCloseWait});
     }
 
-    ServerLink &link() { return *SessionInternals::link(session()); }
+    ServerLink &link() { return *SessionProbe::link(session()); }
     int reportRows()
     {
         QueryObject &query = store().ADOQuery2();
@@ -62,7 +62,7 @@ struct Client : WindowsFixture {
         return query.recordCount();
     }
     // Asks the server something; its answer is whatever the test arranged.
-    void request(char type) { session().SendRequest(type); }
+    void request(char type) { SessionProbe::sendRequest(session(), type); }
     // Points the client at the server without the sign-on's own traffic.
     void signOnTo(quint16 port)
     {
@@ -77,7 +77,7 @@ struct Client : WindowsFixture {
     {
         std::copy(frame.cbegin(), frame.cend(), state().SendBuffer.begin());
         state().SendLength = static_cast<std::int32_t>(frame.size());
-        SessionInternals::sendBuiltFrame(session());
+        SessionProbe::sendBuiltFrame(session());
     }
     // DESK01's page to serial 0012, and its report query.
     void sendPage() { sendFrame(GoldenFrames::A); }
@@ -257,7 +257,7 @@ void TestServerLink::noticeClearsCompositionAndQueuesFollowUps()
     QVERIFY(client.widget<QTimer>(u"Timer1"_s)->isActive());
     QVERIFY(!client.link().isConnectionOpen());
 
-    QCOMPARE(SessionInternals::queue(client.session()).size(), 1);
+    QCOMPARE(SessionProbe::queue(client.session()).size(), 1);
     QVERIFY(client.messenger.messages.isEmpty());
 
     // Nothing follows before the delay has passed.
@@ -265,12 +265,12 @@ void TestServerLink::noticeClearsCompositionAndQueuesFollowUps()
     QCOMPARE(typesOf(*m_frames), QList<char>{'A'});
     client.clock.advance(1);
     QTRY_COMPARE(typesOf(*m_frames), (QList<char>{'A', 'S'}));
-    QTRY_COMPARE(SessionInternals::queue(client.session()).size(), 0);
+    QTRY_COMPARE(SessionProbe::queue(client.session()).size(), 0);
 
     // A second notice queues a second follow-up.
     m_server->setNextAnswer('A', ServerFrameBuilder::listVersionNotice(ClientId, '1'));
     client.sendPage();
-    QTRY_COMPARE(SessionInternals::queue(client.session()).size(), 1);
+    QTRY_COMPARE(SessionProbe::queue(client.session()).size(), 1);
     client.clock.advance(ShortExpiry + 1);
     QTRY_COMPARE(typesOf(*m_frames), (QList<char>{'A', 'S', 'A', 'S'}));
 

@@ -3,9 +3,9 @@
 // as its tooltip), the end of the registration window's wait when no answer
 // comes, and the report panel's row count while an answer streams in.
 #include "RecordedServer.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "WindowsFixture.h"
-#include "session/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "link/ServerLink.h"
 #include "ui/StatusPanelBar.h"
@@ -85,8 +85,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_frames->size(), 3);
         QTRY_COMPARE(ended.size(), 3);
         QCOMPARE(started.size(), 3);
-        QCOMPARE(started.at(0).at(0).value<char>(), 'R');
-        QCOMPARE(ended.at(2).at(0).value<char>(), 'C');
+        QCOMPARE(started.at(0).at(0).value<RequestKind>(), RequestKind::Registration);
+        QCOMPARE(ended.at(2).at(0).value<RequestKind>(), RequestKind::CannedRequest);
         QCOMPARE(client.shownStates.mid(0, 3),
                  (QStringList{u"Connecting…"_s, u"Waiting…"_s, u"Idle"_s}));
         QCOMPARE(client.shownStates.count(u"Waiting…"_s), 3);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(silent.listen(QHostAddress(QHostAddress::LocalHost), 0));
         Client client(std::nullopt);
         TfmRegSer &regSer = client.windows->fmRegSer();
-        SessionInternals::registrationFlow(client.windows->session)
+        SessionProbe::registrationFlow(client.windows->session)
             .setWaitLimit(std::chrono::milliseconds(300));
         client.form().show();
         regSer.show();
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(client.windows->session.registrationWaitText(), QString());
         QVERIFY(regSer.cursor().shape() != Qt::BusyCursor);
         // The request is left as it is; Register can be pressed again.
-        QVERIFY(SessionInternals::link(client.session())->isConnectionOpen());
+        QVERIFY(SessionProbe::link(client.session())->isConnectionOpen());
         QCOMPARE(client.form().linkStateText(), u"Waiting…"_s);
         QVERIFY(regSer.component<QPushButton>(u"btnReg"_s)->isEnabled());
         QCOMPARE(connections.size(), 1);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress(QHostAddress::LocalHost), 0));
         Client client(silent.serverPort());
-        SessionInternals::registrationFlow(client.windows->session)
+        SessionProbe::registrationFlow(client.windows->session)
             .setWaitLimit(std::chrono::milliseconds(300));
         client.form().show();
         QCOMPARE(client.form().statusMessage(), u"Register …"_s);

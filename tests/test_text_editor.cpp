@@ -3,8 +3,8 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "ScriptedFileChooser.h"
+#include "SessionProbe.h"
 #include "WorkingDirectory.h"
-#include "session/SessionInternals.h"
 #include "lang/LangFile.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
@@ -244,11 +244,11 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(languagePath()), fileBytes(m_dir->filePath(u"DefLang.dat"_s)));
         QCOMPARE(fileBytes(m_dir->filePath(u"Language.bak"_s)), edited);
         QVERIFY(!QFile::exists(elsewhere.filePath(u"Language.bak"_s)));
-        QCOMPARE(SessionInternals::state(m_windows->session).CurrentLanguage, u"English"_s);
+        QCOMPARE(SessionProbe::state(m_windows->session).CurrentLanguage, u"English"_s);
         QVERIFY(m_windows->Form1.component<QAction>(u"mnuEnglish"_s)->isChecked());
         QVERIFY(!m_windows->Form1.component<QAction>(u"mnuGerman"_s)->isChecked());
         QCOMPARE(mainCaption(u"btnSend"_s), u"Send"_s);
-        QCOMPARE(SessionInternals::state(m_windows->session).FromWord,
+        QCOMPARE(SessionProbe::state(m_windows->session).FromWord,
                  u"von"_s); // until the next selection
 
         // A second time: the first backup stays as it was.

@@ -7,9 +7,9 @@
 #include "SignedOnSession.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
-#include "session/ClientSession.h"
 #include "base/Clock.h"
 #include "lang/LangFile.h"
+#include "session/ClientSession.h"
 #include "store/ClientStore.h"
 #include "ui/MessageBoxMessenger.h"
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
                 // A script's answer is due on the open connection now.
                 QCOMPARE(
                     session.sendPage({{{u"Ben Carter"_s}}, false, u"Desk"_s, u"Typed"_s, ClientId}),
-                    PageSender::Outcome::Sent);
+                    PageOutcome::Sent);
             });
         QList<QStringList> calls;
         for (int i = 0; i < 5; ++i)

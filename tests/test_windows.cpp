@@ -2,8 +2,9 @@
 // fonts, the settings that change behaviour, the status bar and its clock.
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
-#include "session/SessionInternals.h"
+#include "SessionProbe.h"
 #include "base/Version.h"
+#include "discovery/DiscoveryResponder.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/ClientWindows.h"
@@ -387,15 +388,14 @@ private Q_SLOTS:
 
     void placeholdersStandInForLaterObjects()
     {
-        for (const QString &name :
-             {u"ClientSocket"_s, u"ADOConnection1"_s, u"adoQReport"_s, u"DataSource2"_s}) {
+        for (const QString &name : {u"ClientSocket"_s, u"ADOConnection1"_s, u"adoQReport"_s,
+                                    u"DataSource2"_s, u"IdUDPServer1"_s}) {
             QObject *placeholder = form1<QObject>(name);
             QCOMPARE(placeholder->objectName(), name);
             QCOMPARE(placeholder->parent(), &m_windows->Form1);
         }
         // Discovery answers from the start: the session's responder is in place at once.
-        QCOMPARE(form1<QObject>(u"IdUDPServer1"_s),
-                 &SessionInternals::discovery(m_windows->session));
+        QCOMPARE(SessionProbe::discovery(m_windows->session).objectName(), u"IdUDPServer1"_s);
 
         ComponentInventory inventory;
         QObject owner;
@@ -624,11 +624,11 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QColor, colour);
         TForm1 &form = m_windows->Form1;
-        SessionInternals::state(form.session()).StatusKind = StatusKind(kind);
+        SessionProbe::state(form.session()).StatusKind = StatusKind(kind);
         form.setStatusMessage(u" There are 2 data transmission failed."_s);
         QCOMPARE(form.statusMessage(), u" There are 2 data transmission failed."_s);
         QCOMPARE(form.statusMessageColor(), colour);
-        SessionInternals::state(form.session()).StatusKind = StatusKind::Nothing;
+        SessionProbe::state(form.session()).StatusKind = StatusKind::Nothing;
         form.setStatusMessage(QString());
     }
 

@@ -3,8 +3,8 @@
 // it, so that their look can be checked without starting the client.
 //
 //   render-windows [output folder]   (default: docs/pictures)
+#include "SessionProbe.h"
 #include "base/Clock.h"
-#include "session/SessionInternals.h"
 #include "front/StderrMessenger.h"
 #include "lang/LangFile.h"
 #include "store/ClientStore.h"
@@ -53,7 +53,7 @@ void showReport(ClientWindows &windows)
                             u"2014-01-21 0%1:%2:07"_s.arg(8 + i % 2).arg(10 + 7 * i), status,
                             u"From DESK01:\r\n"_s + text};
     };
-    ClientStore &store = SessionInternals::store(windows.session);
+    ClientStore &store = SessionProbe::store(windows.session);
     store.startReport({row(0, u"Ann Baker"_s, u"OK"_s, u"Please call the front desk."_s),
                        row(1, u"Ben Carter"_s, u"Failed"_s, u"Visitor waiting at reception."_s),
                        row(2, u"Night Desk"_s, u"OK"_s, u"Shift change in 15 minutes."_s),
@@ -88,9 +88,9 @@ bool renderLanguage(const QString &language, const QString &folder)
     if (auto *item = windows.Form1.component<QAction>(u"mnu"_s + language))
         item->trigger();
     // The registration window takes its captions when it is shown.
-    if (const LangFile *file = SessionInternals::langFile(windows.session))
+    if (const LangFile *file = SessionProbe::langFile(windows.session))
         ApplyCaptions(windows.fmRegSer().inventory(), windows.fmRegSer().objectName(), *file,
-                      SessionInternals::state(windows.session).CurrentLanguage);
+                      SessionProbe::state(windows.session).CurrentLanguage);
     const QString suffix = language == u"English"_s ? QString() : u"-"_s + language;
     return renderAll(windows, folder, suffix);
 }

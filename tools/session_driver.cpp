@@ -5,12 +5,12 @@
 // ("first <ms>") and when the answer was stored ("stored <ms>"), so the kill
 // test can aim its SIGKILL inside that span and show that Client.mdb is never
 // left half-written.
-#include "session/ClientSession.h"
+#include "SessionProbe.h"
 #include "base/Clock.h"
-#include "session/SessionInternals.h"
 #include "front/StderrMessenger.h"
 #include "link/ServerLink.h"
 #include "report/ReportQuery.h"
+#include "session/ClientSession.h"
 #include "store/ClientStore.h"
 #include "wire/FrameType.h"
 
@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
     ClientSession session(messenger, clock, {.discoveryPort = 0});
     if (!session.start(arguments[0]))
         return 1;
-    ClientState &state = SessionInternals::state(session);
+    ClientState &state = SessionProbe::state(session);
     state.CurrentServerIP = QStringLiteral("127.0.0.1");
     state.CurrentServerPort = arguments[1];
     state.CurrentClientID = QStringLiteral("DESK01");
@@ -63,18 +63,17 @@ int main(int argc, char *argv[])
 
     // After the session's own handler: the frame has been taken in.
     bool firstSeen = false;
-    QObject::connect(SessionInternals::link(session), &ServerLink::frameReceived, &app,
-                     [&firstSeen] {
-                         if (!std::exchange(firstSeen, true))
-                             announce("first");
-                     });
+    QObject::connect(SessionProbe::link(session), &ServerLink::frameReceived, &app, [&firstSeen] {
+        if (!std::exchange(firstSeen, true))
+            announce("first");
+    });
     if (arguments[2] == u"report") {
         ReportQuery::BuildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
                                       QDate(2014, 1, 31));
-        SessionInternals::sendBuiltFrame(session);
+        SessionProbe::sendBuiltFrame(session);
         // Sending dropped the idle connection; the next drop ends the answer.
         QObject::connect(
-            SessionInternals::link(session), &ServerLink::connectionDropped, &app,
+            SessionProbe::link(session), &ServerLink::connectionDropped, &app,
             [] {
                 announce("stored");
                 QCoreApplication::quit();
@@ -88,9 +87,9 @@ int main(int argc, char *argv[])
                 QCoreApplication::quit();
             },
             Qt::QueuedConnection);
-        session.SendRequest(FrameType::ListRequest);
+        SessionProbe::sendRequest(session, FrameType::ListRequest);
     }
-    QObject::connect(SessionInternals::link(session), &ServerLink::failed, &app,
+    QObject::connect(SessionProbe::link(session), &ServerLink::failed, &app,
                      [] { QCoreApplication::exit(1); });
     QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(3); });
     return QCoreApplication::exec();

@@ -1,15 +1,13 @@
 #include "front/ScriptJob.h"
 
-#include "session/ClientSession.h"
-#include "session/PageAnswer.h"
-#include "session/ReportEnd.h"
-#include "session/StoreRetry.h"
 #include "lang/Messages.h"
 #include "paging/AlertText.h"
 #include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
 #include "paging/NameMatch.h"
-#include "wire/FrameType.h"
+#include "session/ClientSession.h"
+#include "session/SessionTypes.h"
+#include "session/StoreRetry.h"
 
 #include <QIODevice>
 
@@ -106,8 +104,8 @@ void ScriptJob::start()
     }
     routeMessages(true);
     connect(&m_session, &ClientSession::linkFailed, this, [this] { failNothingSent(); });
-    connect(&m_session, &ClientSession::requestStarted, this, [this](char type) {
-        if (type == FrameType::ListRequest)
+    connect(&m_session, &ClientSession::requestStarted, this, [this](RequestKind type) {
+        if (type == RequestKind::ListRequest)
             m_listRequestStarted = true;
     });
     connect(&m_session, &ClientSession::requestEnded, this, &ScriptJob::onRequestEnded);
@@ -131,12 +129,12 @@ void ScriptJob::start()
     }
 }
 
-bool ScriptJob::handedOver(char type, const std::function<void()> &send)
+bool ScriptJob::handedOver(RequestKind type, const std::function<void()> &send)
 {
     bool started = false;
     const QMetaObject::Connection watch =
         connect(&m_session, &ClientSession::requestStarted, this,
-                [&started, type](char startedType) { started |= startedType == type; });
+                [&started, type](RequestKind startedType) { started |= startedType == type; });
     send();
     disconnect(watch);
     return started;
@@ -258,7 +256,7 @@ void ScriptJob::sendDraft()
 {
     PageSender::Outcome outcome = PageSender::Outcome::Refused;
     const bool sent =
-        handedOver(FrameType::Page, [this, &outcome] { outcome = m_session.sendPage(m_draft); });
+        handedOver(RequestKind::Page, [this, &outcome] { outcome = m_session.sendPage(m_draft); });
     if (m_finished)
         return;
     if (outcome != PageSender::Outcome::Sent) {
@@ -310,7 +308,7 @@ void ScriptJob::fetchOutOfDateLists()
 
 void ScriptJob::askForLists()
 {
-    if (!handedOver(FrameType::ListRequest, [this] { m_session.fetchLists(); })) {
+    if (!handedOver(RequestKind::ListRequest, [this] { m_session.fetchLists(); })) {
         failNothingSent();
         return;
     }
@@ -508,7 +506,7 @@ void ScriptJob::startRegister()
         bool checked = false;
         const RegistrationFields fields{m_request.serverIp, m_request.serverPort,
                                         m_request.clientId};
-        const bool sent = handedOver(FrameType::Registration, [this, &checked, &fields] {
+        const bool sent = handedOver(RequestKind::Registration, [this, &checked, &fields] {
             checked = m_session.registerClient(fields, true);
         });
         if (m_finished)
@@ -529,11 +527,12 @@ void ScriptJob::startRegister()
 void ScriptJob::watchRegistration()
 {
     connect(&m_session, &ClientSession::registrationAccepted, this, &ScriptJob::armWait);
-    connect(&m_session, &ClientSession::registrationRefused, this, [this](char result) {
-        fail(ScriptResult::Unusable,
-             m_session.langText(result == FrameType::RegistrationFull ? Messages::Msg08
-                                                                      : Messages::Msg07));
-    });
+    connect(&m_session, &ClientSession::registrationRefused, this,
+            [this](RegistrationRefusal result) {
+                fail(ScriptResult::Unusable,
+                     m_session.langText(result == RegistrationRefusal::Full ? Messages::Msg08
+                                                                            : Messages::Msg07));
+            });
     connect(&m_session, &ClientSession::listsStored, this, [this] {
         const ClientIdentity identity = m_session.identity();
         m_result.output =
@@ -557,14 +556,14 @@ void ScriptJob::armWait()
     m_wait.start(waitMs());
 }
 
-void ScriptJob::onListsAnswered(char request)
+void ScriptJob::onListsAnswered(RequestKind request)
 {
     // The lists or the canned texts have come: what is left is storing them,
     // which may wait for another program's lock for as long as the store
     // tries, and ends in listsStored or listsNotStored. The server is not to
     // blame for that time.
     const bool listsAnswered =
-        request == FrameType::ListRequest || request == FrameType::CannedRequest;
+        request == RequestKind::ListRequest || request == RequestKind::CannedRequest;
     if (listsAnswered && m_wait.isActive())
         m_wait.start(std::max(waitMs(), StoreRetry::Attempts * StoreRetry::DelayMs + 1000));
 }

@@ -4,6 +4,7 @@
 #include "front/ScriptRequest.h"
 #include "front/ScriptResult.h"
 #include "paging/PageSender.h"
+#include "session/SessionTypes.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -91,11 +92,11 @@ private:
     void whenLinkIdle(std::function<void()> send);
     void onRequestEnded();
     // Whether the request of `type` went to the link after `send` ran.
-    bool handedOver(char type, const std::function<void()> &send);
+    bool handedOver(RequestKind type, const std::function<void()> &send);
 
     int waitMs() const;
     void armWait();
-    void onListsAnswered(char request);
+    void onListsAnswered(RequestKind request);
     void fail(int status, const QString &text);
     // The request could not be handed to the server (no address): unreachable.
     void failNothingSent();

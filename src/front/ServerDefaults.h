@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/ClientIdentity.h"
+#include "session/SessionTypes.h"
 
 #include <QCommandLineOption>
 #include <QList>

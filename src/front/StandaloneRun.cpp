@@ -1,12 +1,11 @@
 #include "front/StandaloneRun.h"
 
-#include "session/ClientSession.h"
 #include "base/Clock.h"
 #include "base/Messenger.h"
 #include "front/ScriptJob.h"
 #include "lang/LangFile.h"
 #include "lang/Messages.h"
-#include "wire/FrameType.h"
+#include "session/ClientSession.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -84,16 +83,18 @@ public:
         }
         connect(&m_session, &ClientSession::registrationAccepted, this, [this] { m_wait.start(); });
         connect(&m_session, &ClientSession::listsStored, this, &Course::runJob);
-        connect(&m_session, &ClientSession::registrationRefused, this, [this](char result) {
-            fail(ScriptResult::Unusable,
-                 m_session.langText(result == FrameType::RegistrationFull ? Messages::Page04
-                                                                          : Messages::Page03));
-        });
+        connect(&m_session, &ClientSession::registrationRefused, this,
+                [this](RegistrationRefusal result) {
+                    fail(ScriptResult::Unusable,
+                         m_session.langText(result == RegistrationRefusal::Full
+                                                ? Messages::Page04
+                                                : Messages::Page03));
+                });
         connect(&m_session, &ClientSession::linkFailed, this, [this] { failUnreachable(); });
         bool signedOn = false;
-        const QMetaObject::Connection started =
-            connect(&m_session, &ClientSession::requestStarted, this,
-                    [&signedOn](char type) { signedOn |= type == FrameType::Registration; });
+        const QMetaObject::Connection started = connect(
+            &m_session, &ClientSession::requestStarted, this,
+            [&signedOn](RequestKind type) { signedOn |= type == RequestKind::Registration; });
         m_session.signOn();
         disconnect(started);
         m_session.resumeWorker();
@@ -252,8 +253,6 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
             return failure(ScriptResult::Unusable, messenger.last.isEmpty()
                                                        ? session.langText(Messages::Page01)
                                                        : messenger.last);
-        // A sign-on the server accepts stores the same registration again.
-        session.setRegistrationSource([stored = *registration] { return stored; });
     }
     ScriptResult result = Course(session, m_request, options, m_output).run();
     if (result.status != ScriptResult::Done && result.error.isEmpty())

@@ -42,7 +42,7 @@ QByteArray encodeText(const QString &text, LangDocument::Encoding encoding)
 } // namespace
 
 UiTextEditor::UiTextEditor(LanguageState &state, const LangFile &file,
-                           const QString &workingDirectory, LanguageView &mainWindow)
+                           const QString &workingDirectory, LanguageView *mainWindow)
     : m_state(state)
     , m_file(file)
     , m_workingDirectory(workingDirectory)
@@ -168,9 +168,11 @@ bool UiTextEditor::loadDefault() const
         throw LangFileError::unableToWrite(languagePath);
 
     m_state.CurrentLanguage = m_file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
+    if (!m_mainWindow)
+        return true;
     if (Languages::find(m_state.CurrentLanguage))
-        m_mainWindow.checkLanguage(m_state.CurrentLanguage);
-    m_mainWindow.applyCaptions(m_state.CurrentLanguage);
+        m_mainWindow->checkLanguage(m_state.CurrentLanguage);
+    m_mainWindow->applyCaptions(m_state.CurrentLanguage);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/EditorTexts.h"
 #include "lang/LangDocument.h"
 
 #include <QByteArray>
@@ -14,26 +15,6 @@ class LangFile;
 class LanguageView;
 struct LanguageState;
 
-// One row of the UI text editor: a key of the language sections, its English
-// text and its text in the language being edited.
-struct TextRow {
-    QString key;
-    QString english;
-    QString current;
-
-    bool operator==(const TextRow &) const = default;
-};
-
-// The editor's own captions in one language.
-struct EditorTexts {
-    QString caption;
-    std::array<QString, 4> headers; // No, Command, Original, Current
-    QString load;
-    QString apply;
-    QString save;
-    QString loadDefault;
-};
-
 // The file side of the UI text editor, without its window: the rows it
 // shows, writing them back, exchanging the texts with .lang files (one text
 // per line, by position) and restoring the language file from DefLang.dat.
@@ -41,11 +22,12 @@ struct EditorTexts {
 class UiTextEditor final {
 public:
     static inline const QString DefaultFileName = QStringLiteral("DefLang.dat");
-    static inline const QString LangFilter = QStringLiteral("Lang files (*.lang)");
-    static inline const QString LangSuffix = QStringLiteral("lang");
+    static inline const QString &LangFilter = LangFiles::Filter;
+    static inline const QString &LangSuffix = LangFiles::Suffix;
 
+    // `mainWindow`, when given, is re-captioned by loadDefault().
     UiTextEditor(LanguageState &state, const LangFile &file, const QString &workingDirectory,
-                 LanguageView &mainWindow);
+                 LanguageView *mainWindow = nullptr);
     Q_DISABLE_COPY_MOVE(UiTextEditor)
 
     const QString &workingDirectory() const { return m_workingDirectory; }
@@ -96,5 +78,5 @@ private:
     LanguageState &m_state;
     const LangFile &m_file;
     const QString m_workingDirectory;
-    LanguageView &m_mainWindow;
+    LanguageView *m_mainWindow;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paging/RecipientEntry.h"
+#include "paging/PageDraft.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,15 +13,6 @@ class ClientStore;
 class FrameSender;
 class Notifier;
 
-// A page as the send panel holds it when the operator presses Send.
-struct PageDraft {
-    QList<RecipientEntry> recipients;
-    bool everybody = false; // "All": the list is neither needed nor used
-    QString sender;         // as typed; blank means the client ID below
-    QString message;
-    QString clientId; // the registration window's client-ID field, as typed
-};
-
 // Checks a page, turns it into frame A and hands it to the server link.
 // Every refusal is shown to the operator; the draft itself is never changed,
 // so the same page can be sent again. Runs on the window thread, as does the
@@ -29,12 +20,7 @@ struct PageDraft {
 // at the same time.
 class PageSender final {
 public:
-    enum class Outcome {
-        Sent,         // handed to the link (which sends nothing without a server address)
-        NoRecipients, // the operator is to pick recipients
-        NoMessage,    // the operator is to type a message
-        Refused,      // shown why; nothing was sent
-    };
+    using Outcome = PageOutcome;
 
     // Who sends: the wording of the sender line and the client-ID field of the frame.
     struct Origin {

@@ -1,10 +1,10 @@
 #include "registration/RegistrationFlow.h"
 
-#include "session/ClientSession.h"
+#include "lang/Notifier.h"
 #include "link/ServerLink.h"
+#include "registration/RegistrationClient.h"
 #include "store/ClientStore.h"
 #include "store/DatabaseError.h"
-#include "wire/FrameType.h"
 
 #include <QTimer>
 
@@ -23,85 +23,74 @@ const QString FirstServerPort = u"1024"_s;
 
 } // namespace
 
-RegistrationFlow::RegistrationFlow(ClientSession &session, QObject *parent)
+RegistrationFlow::RegistrationFlow(RegistrationClient &client, Notifier &notifier, QObject *parent)
     : QObject(parent)
-    , m_session(session)
+    , m_client(client)
+    , m_notifier(notifier)
     , m_firstFields{FirstServerIp, FirstServerPort, QString()}
     , m_waitTimer(new QTimer(this))
 {
     m_waitTimer->setSingleShot(true);
     m_waitTimer->setInterval(WaitLimit);
     connect(m_waitTimer, &QTimer::timeout, this, &RegistrationFlow::waitExpired);
-    connect(&m_session, &ClientSession::registrationLoaded, this,
-            &RegistrationFlow::onRegistrationLoaded);
-    m_session.setRegistrationSource([this] { return acceptedRegistration(); });
 }
 
-RegistrationFlow::~RegistrationFlow()
-{
-    m_session.setRegistrationSource({});
-}
+RegistrationFlow::~RegistrationFlow() = default;
 
-RegistrationFlow::Opening RegistrationFlow::FormShow()
+RegistrationOpening RegistrationFlow::opening()
 {
-    Opening opening;
-    opening.placement = RegistrationRules::placementFor(m_session.m_state.CurrentLanguage,
-                                                        m_session.productTitle());
-    if (!m_session.isStarted())
+    RegistrationOpening opening;
+    opening.placement =
+        RegistrationRules::placementFor(m_client.registrationLanguage(), m_client.productTitle());
+    ClientStore *store = m_client.registrationStore();
+    if (!store)
         return opening;
     try {
-        if (const std::optional<Registration> stored =
-                m_session.m_store->readRegistrationForSettings()) {
+        if (const std::optional<Registration> stored = store->readRegistrationForSettings()) {
             opening.fields =
                 Fields{stored->serverIp, QString::number(stored->serverPort), stored->clientName};
             opening.clientIdEnabled = stored->clientName.isEmpty();
-            m_session.m_state.setClientIdBytes(stored->clientName);
+            m_client.setClientIdField(stored->clientName);
         } else {
             opening.fields = m_firstFields;
         }
-        const std::optional<QString> version = m_session.m_store->listVersionForSettings();
-        opening.versionLabel = version ? ClientSession::versionLabel(*version) : u"NULL"_s;
+        const std::optional<QString> version = store->listVersionForSettings();
+        opening.versionLabel = version ? RegistrationRules::versionLabel(*version) : u"NULL"_s;
     } catch (const DatabaseError &error) {
-        m_session.showError(error.text());
+        m_notifier.showError(error.text());
     }
     return opening;
 }
 
-bool RegistrationFlow::btnRegister(const Fields &typed, bool clientIdEditable)
+bool RegistrationFlow::registerTyped(const Fields &typed, bool clientIdEditable)
 {
     if (const std::optional<Message> problem = RegistrationRules::firstProblem(typed)) {
-        m_session.showMessage(*problem);
+        m_notifier.showMessage(*problem);
         return false;
     }
-    if (!m_session.isStarted())
+    if (!m_client.registrationStore())
         return false;
     const Registration sent = RegistrationRules::trimmed(typed);
-    ClientState &state = m_session.m_state;
-    state.CurrentServerIP = sent.serverIp;
-    state.CurrentServerPort = typed.serverPort.trimmed();
-    state.CurrentClientID = sent.clientName;
-    state.setClientIdBytes(sent.clientName);
+    m_client.setIdentity(sent.serverIp, typed.serverPort.trimmed(), sent.clientName);
     m_sent = sent;
     try {
-        m_session.SendRegistration(clientIdEditable ? FrameType::RegistrationNew
-                                                    : FrameType::RegistrationExisting);
+        m_client.sendRegistration(clientIdEditable);
     } catch (const DatabaseError &error) {
-        m_session.showError(error.text());
+        m_notifier.showError(error.text());
         return false;
     }
     beginWait(RegisterCaption);
     return true;
 }
 
-void RegistrationFlow::btnRecptClick()
+void RegistrationFlow::updateLists()
 {
-    if (!m_session.isStarted())
+    if (!m_client.registrationStore())
         return;
-    m_session.m_state.ListUpdateMode = ListUpdateMode::Operator;
     try {
-        m_session.SendRequest(FrameType::ListRequest);
+        m_client.requestListsForOperator();
     } catch (const DatabaseError &error) {
-        m_session.showError(error.text());
+        m_notifier.showError(error.text());
         return;
     }
     beginWait(VersionUpdateCaption);
@@ -116,12 +105,11 @@ Registration RegistrationFlow::acceptedRegistration() const
 {
     if (m_sent)
         return *m_sent;
-    // Nothing sent yet: the identity the session holds.
-    const ClientState &state = m_session.m_state;
-    return {state.CurrentClientID, state.CurrentServerIP, state.port().value_or(0)};
+    // Nothing sent yet: the identity the client holds.
+    return m_client.currentRegistration();
 }
 
-void RegistrationFlow::onRegistrationLoaded(const Registration &registration)
+void RegistrationFlow::registrationLoaded(const Registration &registration)
 {
     // The sign-on sends the stored registration; an acceptance stores it unchanged.
     m_sent = registration;
@@ -129,7 +117,7 @@ void RegistrationFlow::onRegistrationLoaded(const Registration &registration)
         return;
     // Every request would go nowhere; said once, where it can be mended.
     m_portReported = true;
-    m_session.showMessage(Messages::Msg23);
+    m_notifier.showMessage(Messages::Msg23);
     Q_EMIT storedPortRejected();
 }
 
@@ -141,7 +129,7 @@ void RegistrationFlow::setWaitLimit(std::chrono::milliseconds limit)
 void RegistrationFlow::beginWait(const Message &caption)
 {
     watchLink();
-    m_waitText = m_session.langText(caption) + u" …"_s;
+    m_waitText = m_notifier.langText(caption) + u" …"_s;
     m_waitTimer->start();
     Q_EMIT waitChanged(m_waitText);
 }
@@ -158,12 +146,12 @@ void RegistrationFlow::endWait()
 void RegistrationFlow::waitExpired()
 {
     endWait();
-    Q_EMIT waitTimedOut(m_session.langText(Messages::Msg33));
+    Q_EMIT waitTimedOut(m_notifier.langText(Messages::Msg33));
 }
 
 void RegistrationFlow::watchLink()
 {
-    ServerLink *link = m_session.m_link.get();
+    ServerLink *link = m_client.registrationLink();
     if (m_watchingLink || !link)
         return;
     m_watchingLink = true;

@@ -9,7 +9,8 @@
 #include <chrono>
 #include <optional>
 
-class ClientSession;
+class Notifier;
+class RegistrationClient;
 class QTimer;
 struct Message;
 
@@ -23,26 +24,19 @@ class RegistrationFlow final : public QObject {
 public:
     using Fields = RegistrationRules::Fields;
 
-    // What the window shows when it opens; an empty part leaves that part as it is.
-    struct Opening {
-        std::optional<RegistrationRules::Placement> placement;
-        std::optional<Fields> fields;
-        std::optional<bool> clientIdEnabled;
-        std::optional<QString> versionLabel;
-    };
-
-    explicit RegistrationFlow(ClientSession &session, QObject *parent = nullptr);
+    RegistrationFlow(RegistrationClient &client, Notifier &notifier, QObject *parent = nullptr);
     ~RegistrationFlow() override;
     Q_DISABLE_COPY_MOVE(RegistrationFlow)
 
-    // The stored registration and list version, in the session's language.
-    Opening FormShow();
+    // What the window shows as it opens: the stored registration and list
+    // version, placed for the client's language.
+    RegistrationOpening opening();
     // Register: checks the fields, makes them the client identity and sends
     // frame R, a new registration when the client ID may still be edited.
     // False when a message stopped it.
-    bool btnRegister(const Fields &typed, bool clientIdEditable);
+    bool registerTyped(const Fields &typed, bool clientIdEditable);
     // Version Update: the operator's own list fetch (frame P).
-    void btnRecptClick();
+    void updateLists();
     // The sign-on's frame R went out: its wait is shown and ends as Register's,
     // so a server that never answers it is not met with silence.
     void signOnSent();
@@ -51,6 +45,10 @@ public:
     // defaults, or the command line's server.
     void setFirstFields(const Fields &fields) { m_firstFields = fields; }
     const Fields &firstFields() const { return m_firstFields; }
+
+    // A stored registration was read at sign-on, which sends it: an
+    // acceptance stores it unchanged.
+    void registrationLoaded(const Registration &registration);
 
     // What the server stores when it accepts the registration: the identity
     // last sent in frame R, trimmed.
@@ -74,13 +72,13 @@ Q_SIGNALS:
     void storedPortRejected();
 
 private:
-    void onRegistrationLoaded(const Registration &registration);
     void beginWait(const Message &caption);
     void endWait();
     void waitExpired();
     void watchLink();
 
-    ClientSession &m_session;
+    RegistrationClient &m_client;
+    Notifier &m_notifier;
     std::optional<Registration> m_sent;
     Fields m_firstFields;
     QString m_waitText;

@@ -1,5 +1,7 @@
 #include "registration/RegistrationRules.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -38,7 +40,7 @@ std::optional<Message> firstProblem(const Fields &fields)
     return std::nullopt;
 }
 
-ClientIdRow trimmed(const Fields &fields)
+Registration trimmed(const Fields &fields)
 {
     return {fields.clientId.trimmed(), fields.serverIp.trimmed(),
             portNumber(fields.serverPort).value_or(0)};
@@ -61,6 +63,13 @@ std::optional<Placement> placementFor(const QString &language, const QString &pr
     if (language == u"Italian"_s)
         return Placement{productTitle, 145, 105, 175, 160};
     return std::nullopt;
+}
+
+QString versionLabel(const QString &version)
+{
+    bool isNumber = false;
+    const double number = version.toDouble(&isNumber);
+    return isNumber ? QLocale().toString(number * 0.1, 'g', 15) : version;
 }
 
 } // namespace RegistrationRules

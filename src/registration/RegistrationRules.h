@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Registration.h"
 #include "lang/Messages.h"
-#include "store/ClientIdRow.h"
 
 #include <QString>
 
@@ -15,21 +15,8 @@ namespace RegistrationRules {
 // At this many characters (blanks around them not counted) the client ID takes no more keys.
 inline constexpr int ClientIdLimit = 12;
 
-// The three fields as the operator typed them.
-struct Fields {
-    QString serverIp;
-    QString serverPort;
-    QString clientId;
-};
-
-// The window's title and the positions that differ per language, in pixels.
-struct Placement {
-    QString title;
-    int txtIPLeft = 0;
-    int edtPortLeft = 0; // edtClientID has the same
-    int lblVerLeft = 0;
-    int btnRecptWidth = 0;
-};
+using Fields = RegistrationFields;
+using Placement = RegistrationPlacement;
 
 // The port as a number, or nothing when the text (blanks around it aside)
 // is not a whole number from 1 to 65535.
@@ -42,11 +29,14 @@ std::optional<Message> firstProblem(const Fields &fields);
 
 // What is sent and, once accepted, stored: the fields without surrounding
 // blanks. Only for fields without a problem.
-ClientIdRow trimmed(const Fields &fields);
+Registration trimmed(const Fields &fields);
 
 // False when the client ID field must discard the key: it would add a
 // character to a full field. Erasing, deleting and moving the cursor always work.
 bool clientIdTakesKey(bool addsCharacter, const QString &clientIdText);
+
+// The list version as the operator reads it: 017 is 1.7, in the locale's number form.
+QString versionLabel(const QString &version);
 
 // Title and positions for a language, or nothing for a language without its own.
 std::optional<Placement> placementFor(const QString &language, const QString &productTitle);

@@ -1,5 +1,7 @@
 #include "report/ReportBrowser.h"
 
+#include "report/ReportTitles.h"
+
 #include "base/FileChooser.h"
 #include "lang/Notifier.h"
 #include "link/FrameSender.h"
@@ -25,7 +27,7 @@ ReportBrowser::ReportBrowser(Notifier &notifier, FrameSender &frames, QObject *p
 
 ReportBrowser::~ReportBrowser() = default;
 
-bool ReportBrowser::btnExportClick(FileChooser &files, const QString &directory)
+bool ReportBrowser::startExport(FileChooser &files, const QString &directory)
 {
     if (isExporting() || !m_store || !m_store->adoQReport().isOpen())
         return false;
@@ -106,34 +108,14 @@ bool ReportBrowser::query(const QDateTime &start, const QDateTime &end,
     return true;
 }
 
-QString ReportBrowser::withoutMarker(const QString &title)
+ReportTitleClick ReportBrowser::sortByTitle(int column, const QStringList &titles)
 {
-    const QString trimmed = title.trimmed();
-    if (trimmed.contains(AscendingMarker.back()) || trimmed.contains(DescendingMarker.back()))
-        return trimmed.chopped(std::min<qsizetype>(2, trimmed.size()));
-    return trimmed;
-}
-
-QString ReportBrowser::spokenTitle(const QString &title, const QString &ascending,
-                                   const QString &descending)
-{
-    const QString trimmed = title.trimmed();
-    const QString plain = withoutMarker(trimmed);
-    if (trimmed.endsWith(AscendingMarker.back()))
-        return ascending.arg(plain);
-    if (trimmed.endsWith(DescendingMarker.back()))
-        return descending.arg(plain);
-    return plain;
-}
-
-ReportBrowser::TitleClick ReportBrowser::DBGrid3TitleClick(int column, const QStringList &titles)
-{
-    TitleClick click;
+    ReportTitleClick click;
     // While an export runs, the rows keep the order it writes them in.
     if (isExporting())
         return {titles, false};
     for (const QString &title : titles)
-        click.titles.append(withoutMarker(title));
+        click.titles.append(ReportTitles::withoutMarker(title));
     if (column < 0 || column >= click.titles.size() || !m_store || !m_store->adoQReport().isOpen())
         return click;
     const bool ascending = m_sortDirection == 0;
@@ -143,7 +125,8 @@ ReportBrowser::TitleClick ReportBrowser::DBGrid3TitleClick(int column, const QSt
         m_notifier.showError(error.text());
         return click;
     }
-    click.titles[column] += ascending ? AscendingMarker : DescendingMarker;
+    click.titles[column] +=
+        ascending ? ReportTitles::AscendingMarker : ReportTitles::DescendingMarker;
     click.sorted = true;
     m_sortDirection = ascending ? 1 : 0;
     return click;
@@ -158,20 +141,6 @@ void ReportBrowser::sortBy(int column, bool ascending)
     } else {
         store.adoQReport().sort(static_cast<ReportRows::Column>(column), ascending);
     }
-}
-
-QString ReportBrowser::cellText(int column, const QString &text)
-{
-    if (column != ReportRows::Message)
-        return text;
-    QString shown =
-        text.size() > MessageCellLength ? text.first(MessageCellLength) + u"..."_s : text;
-    // A page's sender line ends in a line break; the cell keeps to one line.
-    for (QChar &c : shown) {
-        if (c == u'\r' || c == u'\n' || c == u'\t')
-            c = u' ';
-    }
-    return shown;
 }
 
 QString ReportBrowser::memoText(int row) const

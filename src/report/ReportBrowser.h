@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/ReportTitles.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -25,17 +27,7 @@ class ReportBrowser final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr QStringView AscendingMarker = u" \u25B2";
-    static constexpr QStringView DescendingMarker = u" \u25BC";
-    // A message cell shows this many characters, then "...".
-    static constexpr int MessageCellLength = 20;
-
-    // The titles after a title click, and whether the rows were sorted (the
-    // first row is then the current one).
-    struct TitleClick {
-        QStringList titles;
-        bool sorted = false;
-    };
+    using TitleClick = ReportTitleClick;
 
     ReportBrowser(Notifier &notifier, FrameSender &frames, QObject *parent = nullptr);
     ~ReportBrowser() override;
@@ -54,28 +46,18 @@ public:
     // A title click on `column`, given the grid's titles: every marker goes;
     // an open report is sorted by the column, ascending and descending in
     // turn, and its title marked.
-    TitleClick DBGrid3TitleClick(int column, const QStringList &titles);
+    ReportTitleClick sortByTitle(int column, const QStringList &titles);
     // The grid's sort direction: 0, the next click sorts ascending; 1, descending.
     int sortDirection() const { return m_sortDirection; }
 
-    // What a cell shows of its text: a message its first 20 characters and
-    // "...", on one line; the other columns their text.
-    static QString cellText(int column, const QString &text);
     // The whole message of a row, for the memo.
     QString memoText(int row) const;
-
-    static QString withoutMarker(const QString &title);
-    // What a screen reader reads for a title: without its marker, and for
-    // the title the rows are sorted by, `ascending` or `descending` with the
-    // title as their %1.
-    static QString spokenTitle(const QString &title, const QString &ascending,
-                               const QString &descending);
 
     // Export…: asks for a file through `files`, starting in `directory`, then writes the rows as
     // they are sorted to it as CSV, a slice of rows per turn of the event loop so that the window,
     // the clock and discovery keep answering. False when nothing is written: cancelled, no open
     // report, or an export running.
-    bool btnExportClick(FileChooser &files, const QString &directory);
+    bool startExport(FileChooser &files, const QString &directory);
     bool isExporting() const { return m_exportFile != nullptr; }
     // Rows written per slice.
     static constexpr int ExportSlice = 5000;

@@ -2,19 +2,13 @@
 
 #include "lang/LanguageState.h"
 #include "link/ServerEndpoint.h"
+#include "session/SessionTypes.h"
 #include "wire/FrameBuffer.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
-
-// Colour state of the status message panel.
-enum class StatusKind : std::uint8_t {
-    Nothing = 0,
-    Notice = 1,  // black, cleared after a few seconds
-    Failure = 2, // red, stays until replaced
-};
 
 // Who asked for the last list fetch.
 enum class ListUpdateMode : std::int32_t {

@@ -7,7 +7,7 @@
 ClientWindows::ClientWindows(Messenger &messenger, const Clock &clock,
                              const ClientSession::Options &options)
     : session(messenger, clock, options)
-    , Form1(session, clock)
+    , Form1(session, clock, options)
 {
     Form1.setRegistrationWindow([this]() -> TfmRegSer & { return fmRegSer(); });
     // Opened, not run: the main window is still being shown at that moment.

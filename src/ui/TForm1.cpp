@@ -1,15 +1,14 @@
 #include "ui/TForm1.h"
 
-#include "session/ClientSession.h"
 #include "base/Clock.h"
 #include "base/Version.h"
-#include "lang/LangFile.h"
 #include "lang/LanguageSwitch.h"
 #include "lang/Languages.h"
 #include "lang/LocaleSeparators.h"
 #include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
 #include "report/ReportTableModel.h"
+#include "session/ClientSession.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DataGrid.h"
@@ -22,7 +21,6 @@
 #include "ui/TfmRegSer.h"
 #include "ui/TfrmLang.h"
 #include "ui/WindowDesigns.h"
-#include "wire/FrameType.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -106,10 +104,13 @@ bool isFocusEntry(const QFocusEvent &event)
 
 } // namespace
 
-TForm1::TForm1(ClientSession &session, const Clock &clock, QWidget *parent)
+TForm1::TForm1(ClientSession &session, const Clock &clock, const SessionOptions &timings,
+               QWidget *parent)
     : QMainWindow(parent)
     , m_session(session)
     , m_clock(clock)
+    , m_noticeInterval(timings.noticeInterval)
+    , m_closeWaitInterval(timings.closeWaitInterval)
     , m_scaler(*this, inventory(), ExcludedKinds)
 {
     setObjectName(u"Form1"_s);
@@ -141,7 +142,6 @@ TForm1::TForm1(ClientSession &session, const Clock &clock, QWidget *parent)
     connectLanguageMenu();
     connect(m_ui.SettSetting1, &QAction::triggered, this, &TForm1::SettSetting1Click);
     connectReport();
-    placeRealObject(u"IdUDPServer1"_s, m_session.discoveryObject());
     connectSession();
     connectSendPanel();
     setUpKeyboard();
@@ -246,7 +246,7 @@ void TForm1::nameReportTitles()
     const QString descending = m_session.langText(Messages::Msg47);
     for (int k = 0; k < grid->columnCount(); ++k)
         grid->setSpokenTitle(
-            k, ReportBrowser::spokenTitle(grid->columnTitle(k), ascending, descending));
+            k, ReportTitles::spokenTitle(grid->columnTitle(k), ascending, descending));
 }
 
 void TForm1::bringToFront(QWidget *panel)
@@ -411,17 +411,10 @@ void TForm1::setLanguageWindows(std::function<TAboutBox &()> about,
     m_editor = std::move(editor);
 }
 
-void TForm1::placeRealObject(const QString &name, QObject *object)
-{
-    // The placeholder is a child of this window; the real object has its own owner.
-    delete mutableInventory().replace(name, object);
-}
-
 bool TForm1::FormCreate()
 {
     if (!m_session.start(QDir::currentPath()))
         return false;
-    placeRealObject(u"ClientSocket"_s, m_session.socketObject());
     showReport();
     m_scaler.RecordLayout();
     selectStoredLanguage();
@@ -442,11 +435,7 @@ void TForm1::selectLanguage(const Language &language)
 {
     if (!m_session.hasCaptions())
         return;
-    try {
-        m_session.selectLanguage(language, *this);
-    } catch (const LangFileError &error) {
-        m_session.showError(error.text());
-    }
+    m_session.selectLanguage(language, *this);
 }
 
 void TForm1::mnuEnglishClick()
@@ -640,14 +629,14 @@ void TForm1::exportEnded()
     showReportCount();
 }
 
-void TForm1::reportRequested(char type)
+void TForm1::reportRequested(RequestKind kind)
 {
     // A new request ends the confirmation of the last page.
     if (m_pageSent) {
         m_pageSent = false;
         showLinkState(m_linkState);
     }
-    if (type != FrameType::ReportQuery)
+    if (kind != RequestKind::ReportQuery)
         return;
     m_streamedRows = 0;
     showReportCount();
@@ -699,7 +688,7 @@ void TForm1::DBGrid3TitleClick(int column)
 
 QString TForm1::DBGrid3DrawColumnCell(int column, const QString &text) const
 {
-    return ReportBrowser::cellText(column, text);
+    return ReportTitles::cellText(column, text);
 }
 
 void TForm1::reportRowsArrived()
@@ -765,7 +754,7 @@ bool TForm1::FormCloseQuery()
     if (m_session.mayClose())
         return true;
     m_ui.btnExit->setEnabled(false);
-    m_ui.TMClose->start(m_session.options().closeWaitInterval);
+    m_ui.TMClose->start(m_closeWaitInterval);
     return false;
 }
 
@@ -801,7 +790,7 @@ void TForm1::clearComposition(bool alsoMessage)
 
 void TForm1::showStatusNotice(const QString &text)
 {
-    m_ui.Timer1->start(m_session.options().noticeInterval);
+    m_ui.Timer1->start(m_noticeInterval);
     setStatusMessage(text);
 }
 
@@ -850,7 +839,6 @@ void TForm1::showWaitStatus(const QString &text)
         return;
     }
     m_ui.Timer1->stop();
-    m_session.setStatusKind(text.isEmpty() ? StatusKind::Nothing : StatusKind::Notice);
     m_waitStatus = text;
     setStatusMessage(text);
 }
@@ -858,7 +846,6 @@ void TForm1::showWaitStatus(const QString &text)
 void TForm1::showWaitTimedOut(const QString &text)
 {
     m_ui.Timer1->stop();
-    m_session.setStatusKind(StatusKind::Failure);
     setStatusMessage(text);
 }
 

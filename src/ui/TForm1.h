@@ -1,12 +1,11 @@
 #pragma once
 
-#include "session/LinkState.h"
 #include "base/Registration.h"
-#include "session/ReportEnd.h"
 #include "lang/LanguageView.h"
 #include "paging/PageSender.h"
 #include "paging/RecipientList.h"
 #include "report/ReportBrowser.h"
+#include "session/SessionTypes.h"
 #include "ui/DesignedWindow.h"
 #include "ui/DialogFileChooser.h"
 #include "ui/LayoutScaler.h"
@@ -60,7 +59,9 @@ public:
         QStringLiteral("TADOConnection"), QStringLiteral("TOpenDialog"),
         QStringLiteral("TImageList"),     QStringLiteral("TTimer")};
 
-    TForm1(ClientSession &session, const Clock &clock, QWidget *parent = nullptr);
+    // The status notice and the close wait take their intervals from `timings`.
+    TForm1(ClientSession &session, const Clock &clock, const SessionOptions &timings = {},
+           QWidget *parent = nullptr);
     ~TForm1() override;
     Q_DISABLE_COPY_MOVE(TForm1)
 
@@ -218,7 +219,6 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void StatusBar1DrawPanel(QPainter &painter, int panel, const QRect &rect);
-    void placeRealObject(const QString &name, QObject *object);
     void fixDesignedSize();
     void connectLanguageMenu();
     void selectStoredLanguage();
@@ -238,7 +238,7 @@ private:
     void showReportMessage(int row);
     void showLinkState(LinkState state);
     void showPageSent(int failed);
-    void reportRequested(char type);
+    void reportRequested(RequestKind kind);
     void reportStreaming(qsizetype rows);
     void reportEnded(ReportEnd end, qsizetype rows);
     void showReportCount();
@@ -247,6 +247,8 @@ private:
 
     ClientSession &m_session;
     const Clock &m_clock;
+    const int m_noticeInterval;
+    const int m_closeWaitInterval;
     Components m_ui{};
     // The registration window once built; until then, what it would show.
     QPointer<TfmRegSer> m_regSer;

@@ -1,7 +1,7 @@
 #include "ui/TfmRegSer.h"
 
-#include "session/ClientSession.h"
 #include "lang/LangFile.h"
+#include "session/ClientSession.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DialogFrame.h"
 #include "ui/FocusChain.h"
@@ -119,7 +119,7 @@ void TfmRegSer::FormShow()
 {
     ApplyCaptions(inventory(), objectName(), m_session, m_session.currentLanguage());
     markCaptions();
-    const RegistrationFlow::Opening opening = m_session.openRegistration();
+    const RegistrationOpening opening = m_session.openRegistration();
     if (opening.placement)
         place(*opening.placement);
     if (opening.fields) {
@@ -134,7 +134,7 @@ void TfmRegSer::FormShow()
     showWait(m_session.registrationWaitText());
 }
 
-void TfmRegSer::place(const RegistrationRules::Placement &placement)
+void TfmRegSer::place(const RegistrationPlacement &placement)
 {
     setWindowTitle(placement.title);
     m_ui.txtIP->move(placement.txtIPLeft, m_ui.txtIP->y());

@@ -53,7 +53,7 @@ private:
     void setUpKeyboard();
     // Alt letters on the field labels and the buttons.
     void markCaptions();
-    void place(const RegistrationRules::Placement &placement);
+    void place(const RegistrationPlacement &placement);
     void showWait(const QString &text);
 
     ClientSession &m_session;

@@ -1,10 +1,7 @@
 #include "ui/TfrmLang.h"
 
-#include "session/ClientSession.h"
-#include "base/Messenger.h"
-#include "lang/LangFile.h"
 #include "lang/LanguageView.h"
-#include "lang/UiTextEditor.h"
+#include "session/ClientSession.h"
 #include "ui/FocusChain.h"
 #include "ui/Mnemonics.h"
 #include "ui/StringGrid.h"
@@ -81,11 +78,6 @@ bool TfrmLang::isReady() const
     return m_session.hasCaptions();
 }
 
-UiTextEditor TfrmLang::editor() const
-{
-    return m_session.textEditor(m_mainWindow);
-}
-
 void TfrmLang::FormShow()
 {
     if (!isReady())
@@ -98,8 +90,7 @@ void TfrmLang::FillTextGrid(const QString &language)
 {
     if (!isReady())
         return;
-    const UiTextEditor textEditor = editor();
-    const EditorTexts texts = textEditor.texts(language);
+    const EditorTexts texts = m_session.editorTexts(language);
     setWindowTitle(texts.caption);
     for (int column = 0; column < int(texts.headers.size()); ++column)
         m_ui.StringGrid1->setCell(column, 0, texts.headers.at(std::size_t(column)));
@@ -110,91 +101,56 @@ void TfrmLang::FillTextGrid(const QString &language)
     Mnemonics::applyToWindow({}, {m_ui.btnLoad, m_ui.btnLoadDef, m_ui.btnApply, m_ui.btnSave});
     // The table is read out by the window's title.
     m_ui.StringGrid1->setAccessibleName(texts.caption);
-    showRows(textEditor.rows(language));
+    showRows(m_session.editorRows(language));
     update();
 }
 
-void TfrmLang::StoreTextGrid(const QString &language)
+bool TfrmLang::StoreTextGrid(const QString &language)
 {
     if (!isReady())
-        return;
-    editor().store(language, gridRows());
+        return false;
+    if (!m_session.storeEditorRows(language, gridRows(), m_mainWindow))
+        return false;
     FillTextGrid(language);
-    m_mainWindow.applyCaptions(m_session.currentLanguage());
+    return true;
 }
 
 void TfrmLang::btnApplyClick()
 {
-    try {
-        StoreTextGrid(m_session.currentLanguage());
-    } catch (const LangFileError &error) {
-        m_session.showError(error.text());
-        return;
-    }
-    close();
+    if (StoreTextGrid(m_session.currentLanguage()))
+        close();
 }
 
 void TfrmLang::btnLoadClick()
 {
     if (!isReady())
         return;
-    const QString path =
-        m_files->openFileName(m_session.workingDirectory(), UiTextEditor::LangFilter);
+    const QString path = m_files->openFileName(m_session.workingDirectory(), LangFiles::Filter);
     if (path.isEmpty())
         return;
-    std::optional<QStringList> texts;
-    try {
-        texts = UiTextEditor::readLangFile(path);
-    } catch (const LangFileError &error) {
-        m_session.showError(error.text());
-        return;
-    }
-    bool stored = false;
-    if (texts) {
-        showRows(UiTextEditor::withLoadedTexts(gridRows(), *texts));
-        try {
-            StoreTextGrid(m_session.currentLanguage());
-            stored = true;
-        } catch (const LangFileError &) {
-            // Reported below as the Load's own failure; what was written stays.
-        }
-    }
-    if (!stored) {
-        // Titled with the application's own name, whatever the language.
-        m_session.messenger().showWarning(Messages::ProductTitle.defaultString(),
-                                          m_session.langText(Messages::Msg62));
-    }
+    const QString language = m_session.currentLanguage();
+    const std::optional<EditorLoad> loaded =
+        m_session.loadEditorFile(path, gridRows(), language, m_mainWindow);
+    if (loaded && loaded->rows)
+        showRows(*loaded->rows);
+    if (loaded && loaded->stored)
+        FillTextGrid(language);
 }
 
 void TfrmLang::btnSaveClick()
 {
     if (!isReady())
         return;
-    const QString chosen = m_files->saveFileName(
-        m_session.workingDirectory(), UiTextEditor::LangFilter, UiTextEditor::LangSuffix);
-    if (chosen.isEmpty())
-        return;
-    try {
-        editor().saveLangFile(UiTextEditor::withLangSuffix(chosen), currentTexts());
-    } catch (const LangFileError &error) {
-        m_session.showError(error.text());
-    }
+    const QString chosen =
+        m_files->saveFileName(m_session.workingDirectory(), LangFiles::Filter, LangFiles::Suffix);
+    if (!chosen.isEmpty())
+        m_session.saveEditorFile(chosen, currentTexts());
 }
 
 void TfrmLang::btnLoadDefClick()
 {
-    if (!isReady())
-        return;
-    try {
-        if (!editor().loadDefault()) {
-            m_session.showMessage(Messages::Msg27);
-            return;
-        }
-    } catch (const LangFileError &error) {
-        m_session.showError(error.text());
-        return;
-    }
-    close();
+    if (isReady() && m_session.restoreDefaultTexts(m_mainWindow))
+        close();
 }
 
 QList<TextRow> TfrmLang::gridRows() const

@@ -11,7 +11,6 @@ class FileChooser;
 class LanguageView;
 class QPushButton;
 class StringGrid;
-class UiTextEditor;
 struct TextRow;
 
 // The UI text editor: the current language's texts beside the English ones,
@@ -38,8 +37,8 @@ public:
 
     void FormShow();
     void FillTextGrid(const QString &language);
-    // Throws LangFileError when the language file cannot be written.
-    void StoreTextGrid(const QString &language);
+    // False when the language file could not be written (the operator has been told).
+    bool StoreTextGrid(const QString &language);
     void btnLoadClick();
     void btnApplyClick();
     void btnSaveClick();
@@ -60,7 +59,6 @@ private:
 
     void FormCreate();
     bool isReady() const;
-    UiTextEditor editor() const;
     QList<TextRow> gridRows() const;
     void showRows(const QList<TextRow> &rows);
     QStringList currentTexts() const;

@@ -2,10 +2,10 @@
 
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
+#include "SessionProbe.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
 #include "session/ClientSession.h"
-#include "session/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 
@@ -51,7 +51,7 @@ public:
         session = std::make_unique<ClientSession>(messenger, clock, options);
         session->start(directory.path());
         if (registered) {
-            ClientState &state = SessionInternals::state(*session);
+            ClientState &state = SessionProbe::state(*session);
             state.CurrentServerIP = QStringLiteral("127.0.0.1");
             state.CurrentServerPort = QString::number(server->serverPort());
             state.CurrentClientID = ClientId;
@@ -64,10 +64,10 @@ public:
     // A frame as the operator's windows build it, sent for the operator.
     void send(const QByteArray &frame)
     {
-        ClientState &state = SessionInternals::state(*session);
+        ClientState &state = SessionProbe::state(*session);
         std::copy(frame.cbegin(), frame.cend(), state.SendBuffer.begin());
         state.SendLength = static_cast<std::int32_t>(frame.size());
-        SessionInternals::sendBuiltFrame(*session);
+        SessionProbe::sendBuiltFrame(*session);
     }
 
     // The type bytes of the frames the server has received, in order.
@@ -81,7 +81,7 @@ public:
 
     int reportRows()
     {
-        QueryObject &query = SessionInternals::store(*session).ADOQuery2();
+        QueryObject &query = SessionProbe::store(*session).ADOQuery2();
         query.close();
         query.setStatement(QStringLiteral("select * from report"));
         query.open();

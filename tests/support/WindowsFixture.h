@@ -2,8 +2,8 @@
 
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
+#include "SessionProbe.h"
 #include "WorkingDirectory.h"
-#include "session/SessionInternals.h"
 #include "store/ClientStore.h"
 #include "ui/ClientWindows.h"
 #include "ui/TfmRegSer.h"
@@ -21,8 +21,8 @@ public:
 
     TForm1 &form() { return windows->Form1; }
     ClientSession &session() { return windows->session; }
-    ClientState &state() { return SessionInternals::state(session()); }
-    ClientStore &store() { return SessionInternals::store(session()); }
+    ClientState &state() { return SessionProbe::state(session()); }
+    ClientStore &store() { return SessionProbe::store(session()); }
     template <typename T> T *widget(const QString &name) { return form().component<T>(name); }
 
     WorkingDirectory directory;
