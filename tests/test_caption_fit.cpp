@@ -127,7 +127,7 @@ private Q_SLOTS:
         // The windows as the operator sees them in this language.
         windows.AboutBox().show();
         ApplyCaptions(windows.fmRegSer().inventory(), windows.fmRegSer().objectName(),
-                      *SessionProbe::langFile(windows.session), language);
+                      windows.session, language);
         windows.frmLang().show();
         QCOMPARE(windows.frmLang().StringGrid1()->cell(3, 0),
                  LangFile(directory.filePath(LangFile::FileName))

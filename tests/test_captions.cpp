@@ -1,6 +1,7 @@
 // Captions from the language file: which kinds take part, the "NULL" hint,
 // combo box items and grid titles, key matching, and the shipped file's
 // coverage of every caption the windows ask for.
+#include "CaptionsFromFile.h"
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"

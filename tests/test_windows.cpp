@@ -4,7 +4,6 @@
 #include "RecordingMessenger.h"
 #include "SessionProbe.h"
 #include "base/Version.h"
-#include "discovery/DiscoveryResponder.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/ClientWindows.h"

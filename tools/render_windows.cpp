@@ -88,9 +88,8 @@ bool renderLanguage(const QString &language, const QString &folder)
     if (auto *item = windows.Form1.component<QAction>(u"mnu"_s + language))
         item->trigger();
     // The registration window takes its captions when it is shown.
-    if (const LangFile *file = SessionProbe::langFile(windows.session))
-        ApplyCaptions(windows.fmRegSer().inventory(), windows.fmRegSer().objectName(), *file,
-                      SessionProbe::state(windows.session).CurrentLanguage);
+    ApplyCaptions(windows.fmRegSer().inventory(), windows.fmRegSer().objectName(), windows.session,
+                  windows.session.currentLanguage());
     const QString suffix = language == u"English"_s ? QString() : u"-"_s + language;
     return renderAll(windows, folder, suffix);
 }

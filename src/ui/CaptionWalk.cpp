@@ -1,7 +1,6 @@
 #include "ui/CaptionWalk.h"
 
 #include "session/ClientSession.h"
-#include "lang/LangFile.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/ComponentInventory.h"
 #include "ui/DataGrid.h"
@@ -19,11 +18,6 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// Given a key and the text it stands for, returns the new text, or nothing
-// to leave the text alone.
-using CaptionVisitor =
-    std::function<std::optional<QString>(const QString &key, const QString &current)>;
 
 template <typename Setter> void replaceText(const std::optional<QString> &text, Setter set)
 {
@@ -102,13 +96,10 @@ void walkCaptions(const ComponentInventory &inventory, const QString &owner,
 
 } // namespace
 
-void ApplyCaptions(const ComponentInventory &inventory, const QString &owner, const LangFile &file,
-                   const QString &language)
+void ApplyCaptions(const ComponentInventory &inventory, const QString &owner,
+                   const CaptionVisitor &lookup)
 {
-    walkCaptions(inventory, owner,
-                 [&](const QString &key, const QString &current) -> std::optional<QString> {
-                     return file.ReadLangValue(language, key, current);
-                 });
+    walkCaptions(inventory, owner, lookup);
 }
 
 void ApplyCaptions(const ComponentInventory &inventory, const QString &owner,

@@ -2,7 +2,6 @@
 
 #include "base/Clock.h"
 #include "base/Version.h"
-#include "lang/LanguageSwitch.h"
 #include "lang/Languages.h"
 #include "lang/LocaleSeparators.h"
 #include "paging/ComposeKeys.h"
@@ -680,7 +679,7 @@ void TForm1::DBGrid3TitleClick(int column)
     QStringList titles;
     for (int k = 0; k < grid->columnCount(); ++k)
         titles.append(grid->columnTitle(k));
-    const ReportBrowser::TitleClick click = m_session.sortReport(column, titles);
+    const ReportTitleClick click = m_session.sortReport(column, titles);
     for (int k = 0; k < click.titles.size(); ++k)
         grid->setColumnTitle(k, click.titles.at(k));
     nameReportTitles();
@@ -1039,17 +1038,17 @@ void TForm1::btnSendClick()
                           m_send.edtSender->text(), m_ui.memMsg->toPlainText(),
                           registeredClientId()};
     switch (m_session.sendPage(draft)) {
-    case PageSender::Outcome::NoRecipients:
+    case PageOutcome::NoRecipients:
         m_ui.cboRecpt->setFocus();
         break;
-    case PageSender::Outcome::NoMessage:
+    case PageOutcome::NoMessage:
         // The box had the focus, so the memo gets it back with the window,
         // which is no entry: it is emptied here, as an entry would.
         clearMessage();
         m_ui.memMsg->setFocus();
         break;
-    case PageSender::Outcome::Sent:
-    case PageSender::Outcome::Refused:
+    case PageOutcome::Sent:
+    case PageOutcome::Refused:
         break;
     }
 }

@@ -2,9 +2,8 @@
 
 #include "base/Registration.h"
 #include "lang/LanguageView.h"
-#include "paging/PageSender.h"
+#include "paging/PageDraft.h"
 #include "paging/RecipientList.h"
-#include "report/ReportBrowser.h"
 #include "session/SessionTypes.h"
 #include "ui/DesignedWindow.h"
 #include "ui/DialogFileChooser.h"

@@ -1,6 +1,7 @@
 #include "ui/TfmRegSer.h"
 
-#include "lang/LangFile.h"
+#include "registration/RegistrationRules.h"
+
 #include "session/ClientSession.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DialogFrame.h"

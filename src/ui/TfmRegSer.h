@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/Registration.h"
-#include "registration/RegistrationFlow.h"
 #include "ui/DesignedWindow.h"
 
 #include <QDialog>
@@ -19,7 +18,7 @@ class TfmRegSer final : public QDialog, public DesignedWindow {
 
 public:
     // The three fields as the operator typed them.
-    using Fields = RegistrationRules::Fields;
+    using Fields = RegistrationFields;
 
     explicit TfmRegSer(ClientSession &session, QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(TfmRegSer)

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "discovery/DiscoveryResponder.h"
+#include "lang/LangFile.h"
+#include "link/ServerLink.h"
+#include "link/TQueryThread.h"
+#include "registration/RegistrationFlow.h"
+#include "report/ReportBrowser.h"
 #include "session/ClientSession.h"
 #include "session/SessionParts.h"
+#include "store/ClientStore.h"
 #include "wire/FrameType.h"
 
 // The session's parts, for tests, tools and benchmarks that set up or
