@@ -1,6 +1,10 @@
 // The floors of the source tree: every #include of src/, sim/, tools/,
 // bench/ and fuzz/ points down (or sideways within a floor), never along an
-// arrow the layout forbids, and no two folders use each other.
+// arrow the layout forbids, and no two folders use each other. Beside the
+// floors, the session's one door: a front end (the windows, the script and
+// command-line front end, the two programs) includes only the headers its
+// allow-list names, so that reaching any part of the session fails here
+// whatever the part is called.
 
 #include <QDirIterator>
 #include <QFile>
@@ -58,11 +62,83 @@ QString refusal(const QString &from, const QString &to)
     return {};
 }
 
+// What every front end may include of other folders: the session's door
+// and the values, interfaces and pure rules it speaks in.
+const QSet<QString> &doorHeaders()
+{
+    static const QSet<QString> headers{
+        u"session/ClientSession.h"_s, u"session/SessionTypes.h"_s, u"base/Clock.h"_s,
+        u"base/FileChooser.h"_s,      u"base/Messenger.h"_s,       u"base/OperatorError.h"_s,
+        u"base/Registration.h"_s,     u"base/Version.h"_s,         u"lang/Messages.h"_s,
+        u"lang/Languages.h"_s,        u"paging/PageDraft.h"_s,     u"paging/RecipientEntry.h"_s,
+    };
+    return headers;
+}
+
+// Per front end, what it may include beside the door headers and its own folder.
+const QHash<QString, QSet<QString>> &frontEndHeaders()
+{
+    static const QHash<QString, QSet<QString>> table{
+        // The windows: the view a language selection captions, the editor's
+        // rows, the report grid's model and titles, the send panel's
+        // recipient list and typing rules, the client-ID key rule.
+        {u"ui"_s,
+         {u"lang/LanguageView.h"_s, u"lang/LocaleSeparators.h"_s, u"lang/EditorTexts.h"_s,
+          u"report/ReportTableModel.h"_s, u"report/ReportTitles.h"_s, u"paging/RecipientList.h"_s,
+          u"paging/ComposeKeys.h"_s, u"paging/MessageText.h"_s,
+          u"registration/RegistrationRules.h"_s}},
+        // Scripts and the command line: the rules a data directory is
+        // prepared and a defaults file read by.
+        {u"front"_s, {u"base/PrivateFiles.h"_s, u"lang/BoundedFile.h"_s}},
+        // The programs: quorvel-page builds on the front end only, the client
+        // on the windows and the front end.
+        {u"quorvel_page.cpp"_s, {}},
+        {u"main.cpp"_s, {}},
+    };
+    return table;
+}
+
+// Folders a front end may include whole.
+const QHash<QString, QSet<QString>> &frontEndFolders()
+{
+    static const QHash<QString, QSet<QString>> table{
+        {u"ui"_s, {u"ui"_s}},
+        {u"front"_s, {u"front"_s}},
+        {u"quorvel_page.cpp"_s, {u"front"_s}},
+        {u"main.cpp"_s, {u"ui"_s, u"front"_s}},
+    };
+    return table;
+}
+
+// The front end a file of src/ belongs to, or empty for the layers below.
+QString frontEndOf(const QString &relativePath)
+{
+    const QStringList parts = relativePath.split(u'/');
+    if (parts.first() != u"src"_s)
+        return {};
+    if (parts.size() == 2)
+        return parts.at(1);
+    return frontEndFolders().contains(parts.at(1)) ? parts.at(1) : QString();
+}
+
+// Why the front end `frontEnd` may not include `header` ("folder/File.h"), or empty when it may.
+QString doorRefusal(const QString &frontEnd, const QString &header)
+{
+    if (!frontEndFolders().contains(frontEnd))
+        return {};
+    const QString folder = header.section(u'/', 0, 0);
+    if (frontEndFolders().value(frontEnd).contains(folder) || doorHeaders().contains(header) ||
+        frontEndHeaders().value(frontEnd).contains(header))
+        return {};
+    return u"past the session's door: not on %1's allow-list"_s.arg(frontEnd);
+}
+
 struct Include {
     QString file; // relative to the repository
     int line = 0;
     QString from;
     QString to;
+    QString header; // "folder/File.h" as included
 };
 
 // The folder a file belongs to: src/<folder>/..., src/main.cpp, or the top folder.
@@ -76,7 +152,7 @@ QString folderOf(const QString &relativePath)
 
 QList<Include> includesOf(const QString &root, const QString &relativePath)
 {
-    static const QRegularExpression directive(uR"(^\s*#\s*include\s*"([^"/]+)/[^"]*")"_s);
+    static const QRegularExpression directive(uR"re(^\s*#\s*include\s*"(([^"/]+)/[^"]*)")re"_s);
     QFile file(root + u'/' + relativePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         qFatal("cannot read %s", qPrintable(file.fileName()));
@@ -88,7 +164,8 @@ QList<Include> includesOf(const QString &root, const QString &relativePath)
         const QRegularExpressionMatch match = directive.match(line);
         // An include without a folder is its own folder's (or a fixture's) file.
         if (match.hasMatch())
-            found.append({relativePath, number, folderOf(relativePath), match.captured(1)});
+            found.append({relativePath, number, folderOf(relativePath), match.captured(2),
+                          match.captured(1)});
     }
     return found;
 }
@@ -172,6 +249,47 @@ private Q_SLOTS:
         QCOMPARE(refusal(from, to).isEmpty(), allowed);
     }
 
+    void frontEndDoor_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("window to the session")
+            << u"src/ui/TForm1.cpp"_s << u"session/ClientSession.h"_s << true;
+        QTest::newRow("window to the session's parts")
+            << u"src/ui/TForm1.cpp"_s << u"session/SessionParts.h"_s << false;
+        QTest::newRow("window to the store")
+            << u"src/ui/TForm1.h"_s << u"store/ClientStore.h"_s << false;
+        QTest::newRow("window to a flow")
+            << u"src/ui/TfmRegSer.h"_s << u"registration/RegistrationFlow.h"_s << false;
+        QTest::newRow("window to the script front end")
+            << u"src/ui/TForm1.cpp"_s << u"front/ScriptChannel.h"_s << false;
+        QTest::newRow("script job to the session")
+            << u"src/front/ScriptJob.cpp"_s << u"session/ClientSession.h"_s << true;
+        QTest::newRow("script job to the link")
+            << u"src/front/ScriptJob.h"_s << u"link/ServerLink.h"_s << false;
+        QTest::newRow("quorvel-page to the front end")
+            << u"src/quorvel_page.cpp"_s << u"front/StandaloneRun.h"_s << true;
+        QTest::newRow("quorvel-page to the session")
+            << u"src/quorvel_page.cpp"_s << u"session/ClientSession.h"_s << true;
+        QTest::newRow("quorvel-page to the store")
+            << u"src/quorvel_page.cpp"_s << u"store/ClientStore.h"_s << false;
+        QTest::newRow("client to the windows")
+            << u"src/main.cpp"_s << u"ui/ClientWindows.h"_s << true;
+        QTest::newRow("client to a part")
+            << u"src/main.cpp"_s << u"session/StoreRetry.h"_s << false;
+        QTest::newRow("layers below are not front ends")
+            << u"src/session/SessionParts.cpp"_s << u"store/ClientStore.h"_s << true;
+    }
+
+    void frontEndDoor()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, header);
+        QFETCH(bool, allowed);
+        QCOMPARE(doorRefusal(frontEndOf(file), header).isEmpty(), allowed);
+    }
+
     void cycleIsFound()
     {
         const QStringList cycle =
@@ -181,7 +299,8 @@ private Q_SLOTS:
         QVERIFY(cycleIn({{u"a"_s, {u"b"_s}}, {u"b"_s, {u"c"_s}}, {u"a"_s, {u"c"_s}}}).isEmpty());
     }
 
-    // The tree itself: every include on an allowed arrow, no folders in a cycle.
+    // The tree itself: every include on an allowed arrow and through the
+    // door, no folders in a cycle.
     void sourceTreeKeepsTheLayers()
     {
         const QList<Include> includes = everyInclude(QStringLiteral(QUORVEL_SOURCE_ROOT));
@@ -193,6 +312,11 @@ private Q_SLOTS:
                 faults << u"%1:%2: %3 -> %4 is %5"_s.arg(include.file)
                               .arg(include.line)
                               .arg(include.from, include.to, why);
+            if (const QString why = doorRefusal(frontEndOf(include.file), include.header);
+                !why.isEmpty())
+                faults << u"%1:%2: %3 is %4"_s.arg(include.file)
+                              .arg(include.line)
+                              .arg(include.header, why);
             if (include.from != include.to && !standApart().contains(include.from))
                 arrows[include.from].insert(include.to);
         }
