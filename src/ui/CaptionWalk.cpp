@@ -1,7 +1,7 @@
 #include "ui/CaptionWalk.h"
 
-#include "session/ClientSession.h"
 #include "lang/LangFile.h"
+#include "session/ClientSession.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/ComponentInventory.h"
 #include "ui/DataGrid.h"

@@ -1,9 +1,9 @@
 #include "ui/TAboutBox.h"
 
-#include "session/ClientSession.h"
 #include "base/Version.h"
 #include "lang/LangFile.h"
 #include "lang/Languages.h"
+#include "session/ClientSession.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DialogFrame.h"

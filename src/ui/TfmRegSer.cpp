@@ -1,7 +1,7 @@
 #include "ui/TfmRegSer.h"
 
-#include "session/ClientSession.h"
 #include "lang/LangFile.h"
+#include "session/ClientSession.h"
 #include "ui/CaptionWalk.h"
 #include "ui/DialogFrame.h"
 #include "ui/FocusChain.h"

@@ -1,10 +1,10 @@
 #include "ui/TfrmLang.h"
 
-#include "session/ClientSession.h"
 #include "base/Messenger.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageView.h"
 #include "lang/UiTextEditor.h"
+#include "session/ClientSession.h"
 #include "ui/FocusChain.h"
 #include "ui/Mnemonics.h"
 #include "ui/StringGrid.h"
