@@ -8,9 +8,12 @@
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
 #include "link/ServerLink.h"
+#include "SessionProbe.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 #include "ui/ClientWindows.h"
+#include "ui/RegistrationRelay.h"
+#include "ui/SendPanel.h"
 #include "ui/TfmRegSer.h"
 
 #include <QAbstractItemView>
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void reloadingListsKeepsTheRecipientList();
     void memoFiltersAndCounts();
     void enterLeavesMemoAndSender();
+    void panelGoneLeavesItsControlsWorking();
     void memoKeepsItsTextWhenTheWindowComesBack();
     void senderStopsAtTwelve();
     void cannedMessageThenFocusEmptiesTheMemo();
@@ -295,6 +299,30 @@ void TestSendPanel::enterLeavesMemoAndSender()
     QTRY_VERIFY(sink->hasFocus());
     QCOMPARE(client.sender()->text(), u"Ann"_s);
     QCOMPARE(sink->text(), QString());
+}
+
+// The controls outlive a panel over them: its key and focus hooks stay in
+// the controls but no longer reach it (under the sanitizers a call into the
+// gone panel is a use after free), and the window's own panel still rules.
+void TestSendPanel::panelGoneLeavesItsControlsWorking()
+{
+    Client &client = *m_client;
+    {
+        const RegistrationRelay relay(client.session());
+        const SendPanel gone(client.session(), client.form(), relay);
+    }
+    auto *sink = client.widget<QLineEdit>(u"edtNull"_s);
+    clickInto(client.memo());
+    QTRY_VERIFY(client.memo()->hasFocus());
+    QTest::keyClicks(client.memo(), u"Hi"_s);
+    QCOMPARE(client.counter(), u"2"_s);
+    QTest::keyClick(client.memo(), Qt::Key_Return);
+    QTRY_VERIFY(sink->hasFocus());
+
+    clickInto(client.sender());
+    QTRY_VERIFY(client.sender()->hasFocus());
+    QTest::keyClicks(client.sender(), u"ABCDEFGHIJKLM"_s);
+    QCOMPARE(client.sender()->text(), u"ABCDEFGHIJKL"_s);
 }
 
 void TestSendPanel::memoKeepsItsTextWhenTheWindowComesBack()

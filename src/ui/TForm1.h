@@ -1,39 +1,26 @@
 #pragma once
 
-#include "base/Registration.h"
 #include "lang/LanguageView.h"
-#include "paging/PageDraft.h"
-#include "paging/RecipientList.h"
-#include "session/SessionTypes.h"
 #include "ui/DesignedWindow.h"
 #include "ui/DialogFileChooser.h"
-#include "ui/LayoutScaler.h"
+#include "ui/MainWindowLayout.h"
 #include "ui/QtTranslations.h"
+#include "ui/RegistrationRelay.h"
+#include "ui/ReportPanel.h"
+#include "ui/SendPanel.h"
+#include "ui/StatusPanels.h"
 
 #include <QColor>
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
-class AutoSizeLabel;
 class ClientSession;
 class Clock;
 class FileChooser;
-class QLabel;
-class QCheckBox;
-class DataGrid;
 class QAction;
-class QComboBox;
-class QDateTimeEdit;
-class QFocusEvent;
-class QKeyEvent;
-class QLineEdit;
-class QListWidget;
-class QPainter;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class StatusPanelBar;
@@ -42,16 +29,16 @@ class TfmRegSer;
 class TfrmLang;
 struct Language;
 
-// The main window: the send and report panels, menus and status bar. Its
-// handlers read what the operator did, hand it to the session and show what
-// the session announces.
+// The main window: its menus, the send and report panels it brings to the
+// front, its captions and its closing. The panels and the status bar are
+// classes of their own; the handlers below hand each event to them.
 class TForm1 final : public QMainWindow, public DesignedWindow, public LanguageView {
     Q_OBJECT
 
 public:
-    static constexpr int StatusMessagePanel = 1;
-    static constexpr int LinkStatePanel = 2;
-    static constexpr int ClockPanel = 3;
+    static constexpr int StatusMessagePanel = StatusPanels::MessagePanel;
+    static constexpr int LinkStatePanel = StatusPanels::LinkStatePanel;
+    static constexpr int ClockPanel = StatusPanels::ClockPanel;
     // The main window's excluded kinds for the layout scaler.
     static inline const QStringList ExcludedKinds{
         QStringLiteral("TMainMenu"),      QStringLiteral("TSaveDialog"),
@@ -69,30 +56,36 @@ public:
     // The registration window, whose fields the sign-on fills and the
     // registration stores. The function gives it, built the first time it is
     // asked; a window built late is given what the sign-on brought so far.
-    void setRegistrationWindow(std::function<TfmRegSer &()> window);
-    void registrationWindowBuilt(TfmRegSer &window);
+    void setRegistrationWindow(std::function<TfmRegSer &()> window)
+    {
+        m_registration.setWindow(std::move(window));
+    }
+    void registrationWindowBuilt(TfmRegSer &window) { m_registration.windowBuilt(window); }
     // The About window and the UI text editor, opened from the menu; each
     // function gives its window, built the first time it is asked.
     void setLanguageWindows(std::function<TAboutBox &()> about, std::function<TfrmLang &()> editor);
     // Where Export… asks for its file; the real dialog unless a test answers.
-    void setFileChooser(FileChooser &chooser) { m_files = &chooser; }
+    void setFileChooser(FileChooser &chooser) { m_report->setFileChooser(chooser); }
 
     // False when the client cannot run here (the operator has been told why).
     bool FormCreate();
     void FormShow();
-    void SettSetting1Click();
+    void SettSetting1Click() { m_registration.openWindow(); }
     void Query1Click();
     void Quorvel1Click();
-    void btnQueryClick();
-    void btnExportClick();
-    void DBGrid3TitleClick(int column);
+    void btnQueryClick() { m_report->query(); }
+    void btnExportClick() { m_report->exportReport(); }
+    void DBGrid3TitleClick(int column) { m_report->sortByColumn(column); }
     // The text a report cell shows.
-    QString DBGrid3DrawColumnCell(int column, const QString &text) const;
-    void LoadComposeLists();
+    QString DBGrid3DrawColumnCell(int column, const QString &text) const
+    {
+        return ReportPanel::cellText(column, text);
+    }
+    void LoadComposeLists() { m_send->loadComposeLists(); }
     void btnExitClick();
     void TMCloseTimer();
-    void Timer1Timer();
-    void FormResize();
+    void Timer1Timer() { m_status->noticeExpired(); }
+    void FormResize() { m_layout.rescale(); }
 
     // Keyboard shortcuts beside the buttons and the menu: Ctrl+Return sends
     // from the send panel, F5 queries on the report panel, Ctrl+Q is Exit.
@@ -114,39 +107,42 @@ public:
     void checkLanguage(const QString &language) override;
     void applyCaptions(const QString &language) override;
     void setMainTitle(const QString &title) override;
-    void applyPlacements(const QList<Placement> &placements) override;
-    void settleLayout() override;
+    void applyPlacements(const QList<Placement> &placements) override
+    {
+        m_layout.place(placements);
+    }
+    void settleLayout() override { m_layout.settle(); }
 
-    const LayoutScaler &scaler() const { return m_scaler; }
+    const LayoutScaler &scaler() const { return m_layout.scaler(); }
 
     // The send panel: picking recipients, groups and canned messages, the
     // two lists' DEL buttons, the memo's filter and counter, and Send.
-    void cboRecptClick(int index);
-    void cboGroupListClick(int index);
-    void cboPreMsgClick(int index);
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void memMsgChange();
-    void btnSendClick();
+    void cboRecptClick(int index) { m_send->pickRecipient(index); }
+    void cboGroupListClick(int index) { m_send->pickGroup(index); }
+    void cboPreMsgClick(int index) { m_send->pickCannedText(index); }
+    void Button1Click() { m_send->removeSelectedRecipient(); }
+    void Button2Click() { m_send->removeAllRecipients(); }
+    void Button3Click() { m_send->clearMessage(); }
+    void memMsgChange() { m_send->acceptMessage(); }
+    void btnSendClick() { m_send->send(); }
 
     // The status message panel: its text, and the colour it is drawn in,
     // which follows the state's StatusKind (failure: red, otherwise black).
-    const QString &statusMessage() const { return m_statusMessage; }
-    void setStatusMessage(const QString &text);
-    QColor statusMessageColor() const;
+    const QString &statusMessage() const { return m_status->message(); }
+    void setStatusMessage(const QString &text) { m_status->setMessage(text); }
+    QColor statusMessageColor() const { return m_status->messageColor(); }
     // The clock panel; empty until Timer2 has ticked once.
-    QString clockText() const;
+    QString clockText() const { return m_status->clockText(); }
     // The link state panel and its tooltip, the server's address.
-    QString linkStateText() const;
-    QString linkStateToolTip() const;
+    QString linkStateText() const { return m_status->linkStateText(); }
+    QString linkStateToolTip() const { return m_status->linkStateToolTip(); }
     // What the report panel says about its rows.
-    QString reportCountText() const;
+    QString reportCountText() const { return m_report->countText(); }
 
     StatusPanelBar *StatusBar1() const { return m_ui.StatusBar1; }
 
 public Q_SLOTS:
-    void Timer2Timer();
+    void Timer2Timer() { m_status->tickClock(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -158,125 +154,43 @@ private:
     struct Components {
         QPushButton *btnSend;
         QPushButton *btnExit;
-        QComboBox *cboRecpt;
-        QComboBox *cboGroupList;
-        QComboBox *cboPreMsg;
-        QListWidget *lstRecpt;
-        QListWidget *listType;
-        QPlainTextEdit *memMsg;
-        QDateTimeEdit *StartDatePicker;
-        QDateTimeEdit *EndDatePicker;
         StatusPanelBar *StatusBar1;
-        QTimer *Timer1;
-        QTimer *Timer2;
         QTimer *TMClose;
-        QAction *SettSetting1;
-        QAction *Quorvel1;
         QAction *Query1;
         QWidget *panQuery;
         QWidget *panSend;
         QPushButton *btnQuery;
-        DataGrid *DBGrid3;
-        QPlainTextEdit *DBMemo3;
-        QPushButton *btnExport;
-        QLabel *lblRows;
     };
     Components resolveComponents() const;
+    void buildPanels();
     void connectSession();
+    void connectMenus();
     void setUpKeyboard();
     void setVisualTabOrder();
+    void labelFields();
     // Accessible names that no label gives: read from the captions around the control.
     void nameControls();
-    void nameCounter();
-    // The report's titles as a screen reader reads them, the sorted one with its direction.
-    void nameReportTitles();
     void bringToFront(QWidget *panel);
     // Qt's texts and the date pickers follow the selected language; the
     // report grid and the clock keep the system's forms.
     void speakLanguage(const QString &language);
 
-    // The send panel's components beyond those above.
-    struct SendComponents {
-        QCheckBox *chkGroupAll;
-        QLineEdit *edtSender;
-        QLineEdit *edtNull;
-        AutoSizeLabel *lblLength;
-        QPushButton *Button1;
-        QPushButton *Button2;
-        QPushButton *Button3;
-    };
-    SendComponents resolveSendComponents() const;
-    void connectSendPanel();
-    void showRecipientAppended(const RecipientEntry &entry);
-    void showRecipientRemoved(qsizetype index);
-    void showRecipientsCleared();
-    bool memMsgKeyPress(const QKeyEvent &event);
-    void memMsgEnter(const QFocusEvent &event);
-    void clearMessage();
-    bool edtSenderKeyPress(const QKeyEvent &event);
-
     bool FormCloseQuery();
     void FormClose();
-    void StatusBar1DrawPanel(QPainter &painter, int panel, const QRect &rect);
-    void fixDesignedSize();
-    void connectLanguageMenu();
     void selectStoredLanguage();
     void selectLanguage(const Language &language);
 
-    void clearComposition(bool alsoMessage);
-    void showStatusNotice(const QString &text);
-    void registrationLoaded(const Registration &registration);
-    void registrationAccepted();
-    static void showRegistrationAccepted(TfmRegSer &window);
-    void listVersionChanged(const QString &label);
-    QString registeredClientId() const;
-    void showWaitStatus(const QString &text);
-    void connectReport();
-    void showReport();
-    void reportRowsArrived();
-    void showReportMessage(int row);
-    void showLinkState(LinkState state);
-    void showPageSent(int failed);
-    void reportRequested(RequestKind kind);
-    void reportStreaming(qsizetype rows);
-    void reportEnded(ReportEnd end, qsizetype rows);
-    void showReportCount();
-    void exportEnded();
-    void showWaitTimedOut(const QString &text);
-
     ClientSession &m_session;
-    const Clock &m_clock;
-    const int m_noticeInterval;
     const int m_closeWaitInterval;
     Components m_ui{};
-    // The registration window once built; until then, what it would show.
-    QPointer<TfmRegSer> m_regSer;
-    std::function<TfmRegSer &()> m_registrationWindow;
-    std::optional<Registration> m_loadedRegistration;
-    std::optional<QString> m_listVersionLabel;
-    bool m_registrationAccepted = false;
     std::function<TAboutBox &()> m_about;
     std::function<TfrmLang &()> m_editor;
-    LayoutScaler m_scaler;
-    QString m_statusMessage;
-
-    SendComponents m_send{};
-    RecipientList m_recipients;
-    // The memo's text as last accepted, against which the next change is measured.
-    QString m_acceptedMessage;
-
-    // The registration window's wait, while the status panel shows it.
-    QString m_waitStatus;
+    MainWindowLayout m_layout;
     bool m_reportInFront = false;
     QtTranslations m_qtTranslations;
-
-    LinkState m_linkState = LinkState::Idle;
-    // The last page was taken by the server with no failed transmission,
-    // and no request has gone out since.
-    bool m_pageSent = false;
-    // Rows of the answer streaming in; none when no answer is.
-    std::optional<qsizetype> m_streamedRows;
-    bool m_reportEmpty = false;
     DialogFileChooser m_dialogs{this};
-    FileChooser *m_files = &m_dialogs;
+    RegistrationRelay m_registration;
+    std::unique_ptr<StatusPanels> m_status;
+    std::unique_ptr<SendPanel> m_send;
+    std::unique_ptr<ReportPanel> m_report;
 };
