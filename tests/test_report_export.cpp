@@ -109,6 +109,8 @@ private Q_SLOTS:
         // Sorted by recipient, descending: a second click on its title.
         client.form().DBGrid3TitleClick(ReportRows::Recipient);
         client.form().DBGrid3TitleClick(ReportRows::Recipient);
+        // A failure in red stands before: the export's notice replaces it in black.
+        SessionProbe::state(client.session()).StatusKind = StatusKind::Failure;
         const QString path = client.directory.filePath(u"out.csv"_s);
         client.files.answer = path;
         QTest::mouseClick(client.exportButton(), Qt::LeftButton);
@@ -118,6 +120,7 @@ private Q_SLOTS:
         QCOMPARE(client.files.requests.first().directory, client.directory.path());
         QTRY_COMPARE(client.form().statusMessage(),
                      u"3 rows exported to %1."_s.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(client.form().statusMessageColor(), QColor(0, 0, 0));
         const QList<QByteArray> lines = fileBytes(path).split('\n');
         QCOMPARE(lines.at(0), QByteArray("sender,recipient,sendtime,status,message\r"));
         QVERIFY(lines.at(1).startsWith("DESK01,Zoe,--,Failed,"));
