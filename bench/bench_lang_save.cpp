@@ -58,14 +58,14 @@ double saveMs(const QByteArray &bytes, const Changes &changes, bool oneByOne)
     if (!BoundedFile::writeWhole(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
     const LangFile language(path);
-    language.ReadLangValue(u"Setting"_s, u"Language"_s, {});
+    language.readValue(u"Setting"_s, u"Language"_s, {});
     QElapsedTimer timer;
     timer.start();
     if (oneByOne) {
         for (const LangDocument::Change &change : changes)
-            language.WriteLangValue(change.section, change.key, change.value);
+            language.writeValue(change.section, change.key, change.value);
     } else {
-        language.WriteLangValues(changes);
+        language.writeValues(changes);
     }
     return double(timer.nsecsElapsed()) / 1e6;
 }

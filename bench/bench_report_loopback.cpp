@@ -62,11 +62,11 @@ double ingestOverLoopback(const QString &dir, const QList<ReportRecord> &records
                model.index(lastRow, 1).data().toString() == lastRecipient;
     };
 
-    ReportQuery::BuildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
+    ReportQuery::buildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
                                   QDate(2014, 3, 31));
     QElapsedTimer timer;
     timer.start();
-    link.SendFrame();
+    link.sendFrame();
     // Done when the model shows the last row and the answer's connection is closed.
     while ((model.rowCount() < records.size() || link.isConnectionOpen()) &&
            timer.elapsed() < 120000)
@@ -86,7 +86,7 @@ double simulatorAnswer(const QList<ReportRecord> &records)
 {
     ClientState query;
     query.setClientIdBytes(QStringLiteral("DESK01"));
-    ReportQuery::BuildReportQuery(query, query.ClientIDBytes, QDate(2014, 1, 1),
+    ReportQuery::buildReportQuery(query, query.ClientIDBytes, QDate(2014, 1, 1),
                                   QDate(2014, 3, 31));
     SimulatorState serverState;
     serverState.report = records;

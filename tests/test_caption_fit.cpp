@@ -129,9 +129,9 @@ private Q_SLOTS:
         ApplyCaptions(windows.fmRegSer().inventory(), windows.fmRegSer().objectName(),
                       windows.session, language);
         windows.frmLang().show();
-        QCOMPARE(windows.frmLang().StringGrid1()->cell(3, 0),
-                 LangFile(directory.filePath(LangFile::FileName))
-                     .ReadLangValue(language, u"Current"_s, {}));
+        QCOMPARE(
+            windows.frmLang().StringGrid1()->cell(3, 0),
+            LangFile(directory.filePath(LangFile::FileName)).readValue(language, u"Current"_s, {}));
 
         QStringList problems;
         const DesignedWindow *designed[] = {&windows.Form1, &windows.AboutBox(),

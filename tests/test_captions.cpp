@@ -303,12 +303,12 @@ private Q_SLOTS:
         for (const QString &language : {u"English"_s, u"German"_s, u"Dutch"_s, u"Italian"_s}) {
             QStringList missing;
             for (const QString &key : keys) {
-                if (file.ReadLangValue(language, key, absent) == absent)
+                if (file.readValue(language, key, absent) == absent)
                     missing.append(key);
             }
             QVERIFY2(missing.isEmpty(), qPrintable(language + u": "_s + missing.join(u", "_s)));
             // The counter's text before the memo changes, as designed.
-            QCOMPARE(file.ReadLangValue(language, u"Form1_lblLength"_s, {}), u"00"_s);
+            QCOMPARE(file.readValue(language, u"Form1_lblLength"_s, {}), u"00"_s);
         }
     }
 };

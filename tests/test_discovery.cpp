@@ -128,7 +128,7 @@ private Q_SLOTS:
         DiscoveryResponder blocked(owner.localPort());
         QVERIFY(!blocked.isActive());
         // Handing it a query must neither crash nor send from some other port.
-        blocked.IdUDPServer1UDPRead(Query, QHostAddress::LocalHost, m_station->localPort());
+        blocked.answerDatagram(Query, QHostAddress::LocalHost, m_station->localPort());
         send(*m_control, Query);
         QTRY_VERIFY(m_control->hasPendingDatagrams());
         QVERIFY(!m_station->hasPendingDatagrams());

@@ -195,7 +195,7 @@ private Q_SLOTS:
         }
         // Each follow-up that goes out opens a connection (and drops the one before).
         QSignalSpy failure(&session, &ClientSession::statusFailure);
-        QSignalSpy socketStates(SessionProbe::link(session)->ClientSocket(),
+        QSignalSpy socketStates(SessionProbe::link(session)->socket(),
                                 &QAbstractSocket::stateChanged);
         m_fix->clock.advance(1000);
         QTRY_COMPARE(SessionProbe::queue(session).size(), 0);

@@ -254,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(mnemonicLetters(languages), u"edni"_s);
         // The language file keeps its texts: only the chosen language is stored.
         const LangFile file(client.directory.filePath(LangFile::FileName));
-        QCOMPARE(file.ReadLangValue(u"German"_s, u"Form1_SettSetting1"_s, {}), u"Einstellungen"_s);
+        QCOMPARE(file.readValue(u"German"_s, u"Form1_SettSetting1"_s, {}), u"Einstellungen"_s);
         QByteArray expected = before;
         expected.replace("Language=English", "Language=German");
         QCOMPARE(fileBytes(client.directory.filePath(LangFile::FileName)), expected);

@@ -79,8 +79,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         m_dir->write(LangFile::FileName, content);
         const LangFile file(languagePath());
-        QCOMPARE(file.ReadLangValue(section, key, u"default"_s), expected);
-        QCOMPARE(file.ReadLangText(section, key, u"default"_s), expected);
+        QCOMPARE(file.readValue(section, key, u"default"_s), expected);
+        QCOMPARE(file.readText(section, key, u"default"_s), expected);
     }
 
     void readCutsLongValues_data()
@@ -102,25 +102,25 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, expected);
         m_dir->write(LangFile::FileName, "[English]\r\nMsg01=" + stored.toUtf8() + "\r\n");
-        QCOMPARE(LangFile(languagePath()).ReadLangValue(u"English"_s, u"Msg01"_s, {}), expected);
+        QCOMPARE(LangFile(languagePath()).readValue(u"English"_s, u"Msg01"_s, {}), expected);
     }
 
     void missingFileGivesDefaultAndFirstWriteCreatesIt()
     {
         const LangFile file(languagePath());
-        QCOMPARE(file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s), u"English"_s);
-        file.WriteLangValue(u"Setting"_s, u"Language"_s, u"Italian"_s);
+        QCOMPARE(file.readValue(u"Setting"_s, u"Language"_s, u"English"_s), u"English"_s);
+        file.writeValue(u"Setting"_s, u"Language"_s, u"Italian"_s);
         QCOMPARE(fileBytes(languagePath()), QByteArray("[Setting]\r\nLanguage=Italian\r\n"));
-        QCOMPARE(file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s), u"Italian"_s);
+        QCOMPARE(file.readValue(u"Setting"_s, u"Language"_s, u"English"_s), u"Italian"_s);
     }
 
     void readsTheFileAsItIsNow()
     {
         const LangFile file(languagePath());
         m_dir->write(LangFile::FileName, "[English]\r\nMsg01=before\r\n");
-        QCOMPARE(file.ReadLangValue(u"English"_s, u"Msg01"_s, {}), u"before"_s);
+        QCOMPARE(file.readValue(u"English"_s, u"Msg01"_s, {}), u"before"_s);
         m_dir->write(LangFile::FileName, "[English]\r\nMsg01=after\r\n");
-        QCOMPARE(file.ReadLangValue(u"English"_s, u"Msg01"_s, {}), u"after"_s);
+        QCOMPARE(file.readValue(u"English"_s, u"Msg01"_s, {}), u"after"_s);
     }
 
     // Anything but a small regular file is refused at once, with the reason,
@@ -149,10 +149,9 @@ private Q_SLOTS:
             m_dir->write(LangFile::FileName,
                          "[English]\r\nMsg01=big\r\n" + QByteArray(4 * 1024 * 1024, ';'));
         const LangFile file(languagePath());
-        QCOMPARE(file.ReadLangValue(u"English"_s, u"Msg01"_s, u"default"_s), u"default"_s);
+        QCOMPARE(file.readValue(u"English"_s, u"Msg01"_s, u"default"_s), u"default"_s);
         QCOMPARE(file.problem(), reason);
-        QVERIFY_THROWS_EXCEPTION(LangFileError,
-                                 file.WriteLangValue(u"English"_s, u"Msg01"_s, u"x"_s));
+        QVERIFY_THROWS_EXCEPTION(LangFileError, file.writeValue(u"English"_s, u"Msg01"_s, u"x"_s));
     }
 
     // Read once: many reads of a large file cost nothing like as many reads
@@ -173,11 +172,11 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < 5000; ++i)
-            QCOMPARE(file.ReadLangValue(u"English"_s, u"Key%1"_s.arg(i), {}), u"Text %1"_s.arg(i));
+            QCOMPARE(file.readValue(u"English"_s, u"Key%1"_s.arg(i), {}), u"Text %1"_s.arg(i));
         // A whole read of this file takes milliseconds; 5000 of them take far longer.
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         m_dir->write(LangFile::FileName, "[English]\r\nKey1=changed\r\n");
-        QCOMPARE(file.ReadLangValue(u"English"_s, u"Key1"_s, {}), u"changed"_s);
+        QCOMPARE(file.readValue(u"English"_s, u"Key1"_s, {}), u"changed"_s);
     }
 
     // Files of the older platform are Windows-1252; UTF-8 files (with or
@@ -203,8 +202,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, after);
         m_dir->write(LangFile::FileName, before);
         const LangFile file(languagePath());
-        QCOMPARE(file.ReadLangValue(u"German"_s, u"Label2"_s, {}), read);
-        file.WriteLangValue(u"German"_s, u"Label2"_s, written);
+        QCOMPARE(file.readValue(u"German"_s, u"Label2"_s, {}), read);
+        file.writeValue(u"German"_s, u"Label2"_s, written);
         QCOMPARE(fileBytes(languagePath()), after);
     }
 
@@ -269,7 +268,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, after);
         m_dir->write(LangFile::FileName, before);
         const LangFile file(languagePath());
-        file.WriteLangValue(section, key, value);
+        file.writeValue(section, key, value);
         QCOMPARE(fileBytes(languagePath()), after);
     }
 
@@ -277,10 +276,10 @@ private Q_SLOTS:
     {
         const LangFile file(languagePath());
         m_dir->write(LangFile::FileName, "[English]\r\nForm1_btnSend=Send\r\n");
-        file.WriteLangValue(u"English"_s, u"Form1_btnSend"_s, u"Send\t"_s);
-        QCOMPARE(file.ReadLangValue(u"English"_s, u"Form1_btnSend"_s, {}), u"Send"_s);
-        file.WriteLangValue(u"English"_s, u"Form1_btnSend"_s, u"        "_s);
-        QCOMPARE(file.ReadLangValue(u"English"_s, u"Form1_btnSend"_s, u"x"_s), QString());
+        file.writeValue(u"English"_s, u"Form1_btnSend"_s, u"Send\t"_s);
+        QCOMPARE(file.readValue(u"English"_s, u"Form1_btnSend"_s, {}), u"Send"_s);
+        file.writeValue(u"English"_s, u"Form1_btnSend"_s, u"        "_s);
+        QCOMPARE(file.readValue(u"English"_s, u"Form1_btnSend"_s, u"x"_s), QString());
     }
 
     // Found by fuzzing: what was read before a write of another key reads the same after it.
@@ -302,12 +301,12 @@ private Q_SLOTS:
         m_dir->write(LangFile::FileName, content);
         const LangFile file(languagePath());
         const QList<LangFile::Entry> before = file.entries();
-        file.WriteLangValue(u"English"_s, key, u"new"_s);
+        file.writeValue(u"English"_s, key, u"new"_s);
         QList<LangFile::Entry> after = file.entries();
         QCOMPARE(after.size(), before.size() + 1);
         QCOMPARE(after.takeLast(), (LangFile::Entry{u"English"_s, key, u"new"_s}));
         QCOMPARE(after, before);
-        QCOMPARE(file.ReadLangValue(u"English"_s, key, {}), u"new"_s);
+        QCOMPARE(file.readValue(u"English"_s, key, {}), u"new"_s);
     }
 
     // Many values in one rewrite: the file ends as the same values written
@@ -342,9 +341,9 @@ private Q_SLOTS:
         m_dir->write(u"OneByOne.ini"_s, before);
         const LangFile batch(languagePath());
         const LangFile oneByOne(m_dir->filePath(u"OneByOne.ini"_s));
-        batch.WriteLangValues(changes);
+        batch.writeValues(changes);
         for (const LangDocument::Change &change : changes)
-            oneByOne.WriteLangValue(change.section, change.key, change.value);
+            oneByOne.writeValue(change.section, change.key, change.value);
         QCOMPARE(fileBytes(languagePath()), fileBytes(oneByOne.path()));
         QCOMPARE(batch.entries(), oneByOne.entries());
     }
@@ -354,11 +353,11 @@ private Q_SLOTS:
         m_dir->write(LangFile::FileName, "[English]\r\nMsg01=one\r\n");
         const LangFile file(languagePath());
         QVERIFY_THROWS_EXCEPTION(LangFileError,
-                                 file.WriteLangValues({{u"English"_s, u"Msg02"_s, u"two"_s},
-                                                       {u"English"_s, u"a=b"_s, u"x"_s},
-                                                       {u"English"_s, u"Msg03"_s, u"three"_s}}));
+                                 file.writeValues({{u"English"_s, u"Msg02"_s, u"two"_s},
+                                                   {u"English"_s, u"a=b"_s, u"x"_s},
+                                                   {u"English"_s, u"Msg03"_s, u"three"_s}}));
         QCOMPARE(fileBytes(languagePath()), QByteArray("[English]\r\nMsg01=one\r\nMsg02=two\r\n"));
-        QCOMPARE(file.ReadLangValue(u"English"_s, u"Msg02"_s, {}), u"two"_s);
+        QCOMPARE(file.readValue(u"English"_s, u"Msg02"_s, {}), u"two"_s);
     }
 
     void entriesAsReadingSeesThem()
@@ -403,12 +402,12 @@ private Q_SLOTS:
 
         const LangFile file(path);
         try {
-            file.WriteLangValue(u"Setting"_s, u"Language"_s, u"German"_s);
+            file.writeValue(u"Setting"_s, u"Language"_s, u"German"_s);
             QFAIL("the write was not refused");
         } catch (const LangFileError &error) {
             QCOMPARE(error.text(), u"Unable to write to "_s + path);
         }
-        QCOMPARE(file.ReadLangValue(u"Setting"_s, u"Language"_s, u"none"_s),
+        QCOMPARE(file.readValue(u"Setting"_s, u"Language"_s, u"none"_s),
                  place == u"read-only file" ? u"English"_s : u"none"_s);
         QVERIFY(QDir(m_dir->path()).entryList({u"*.ini.*"_s}, QDir::Files).isEmpty());
     }
@@ -423,10 +422,10 @@ private Q_SLOTS:
         };
         const LangFile file(languagePath());
         const ino_t before = inode();
-        file.WriteLangValue(u"Setting"_s, u"Language"_s, u"German"_s);
+        file.writeValue(u"Setting"_s, u"Language"_s, u"German"_s);
         QCOMPARE(inode(), before);
         // A change still replaces the file.
-        file.WriteLangValue(u"Setting"_s, u"Language"_s, u"Dutch"_s);
+        file.writeValue(u"Setting"_s, u"Language"_s, u"Dutch"_s);
         QVERIFY(inode() != before);
         QCOMPARE(fileBytes(languagePath()), QByteArray("[Setting]\r\nLanguage=Dutch\r\n"));
     }
@@ -453,7 +452,7 @@ private Q_SLOTS:
         const QByteArray content = "[English]\r\nMsg01=one\r\n";
         m_dir->write(LangFile::FileName, content);
         QVERIFY_THROWS_EXCEPTION(LangFileError,
-                                 LangFile(languagePath()).WriteLangValue(section, key, u"x"_s));
+                                 LangFile(languagePath()).writeValue(section, key, u"x"_s));
         QCOMPARE(fileBytes(languagePath()), content);
     }
 };

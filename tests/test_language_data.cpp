@@ -100,7 +100,7 @@ private Q_SLOTS:
     void languageIsEnglish()
     {
         const LangFile file(dataPath(LangFile::FileName));
-        QCOMPARE(file.ReadLangValue(u"Setting"_s, u"Language"_s, {}), u"English"_s);
+        QCOMPARE(file.readValue(u"Setting"_s, u"Language"_s, {}), u"English"_s);
     }
 
     void sameKeysInEveryLanguage_data()
@@ -130,7 +130,7 @@ private Q_SLOTS:
         const LangFile file(dataPath(LangFile::FileName));
         QStringList listed;
         for (int n = 1;; ++n) {
-            const QString key = file.ReadLangValue(u"Command"_s, u"cmd"_s + QString::number(n), {});
+            const QString key = file.readValue(u"Command"_s, u"cmd"_s + QString::number(n), {});
             if (key.isEmpty())
                 break;
             listed.append(key);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         const LangFile file(dataPath(LangFile::FileName));
         for (const QString &key : std::as_const(m_englishKeys)) {
-            const QString text = file.ReadLangValue(language, key, {});
+            const QString text = file.readValue(language, key, {});
             QVERIFY2(!text.isEmpty(), qPrintable(language + u'/' + key));
         }
     }

@@ -50,14 +50,14 @@ struct Client : WindowsFixture {
             directory.write(LangFile::FileName, languageFile);
         if (!germanTitle.isEmpty())
             LangFile(languagePath())
-                .WriteLangValue(u"German"_s, u"AboutBox_ProductName"_s, germanTitle);
+                .writeValue(u"German"_s, u"AboutBox_ProductName"_s, germanTitle);
         createWindows();
     }
 
     QString languagePath() const { return directory.filePath(LangFile::FileName); }
     QString storedLanguage() const
     {
-        return LangFile(languagePath()).ReadLangValue(u"Setting"_s, u"Language"_s, {});
+        return LangFile(languagePath()).readValue(u"Setting"_s, u"Language"_s, {});
     }
     QStringList checkedItems()
     {
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(state.CurrentLanguage, u"Dutch"_s);
         QCOMPARE(state.FromWord, u"Van"_s);
         QCOMPARE(state.ProductTitle, u"Quorvel Cliënt"_s);
-        QCOMPARE(file.ReadLangValue(u"Setting"_s, u"Language"_s, {}), u"Dutch"_s);
+        QCOMPARE(file.readValue(u"Setting"_s, u"Language"_s, {}), u"Dutch"_s);
         // The table's order, left before width within a row.
         QCOMPARE(view.placements.first(), (Placement{u"chkGroupAll", std::nullopt, 55}));
         QCOMPARE(view.placements.at(4), (Placement{u"Button3", 465, 123}));
@@ -269,8 +269,8 @@ private Q_SLOTS:
         Client client;
         client.choose(u"mnuItalian"_s);
         const LangFile file(client.languagePath());
-        file.WriteLangValue(u"Italian"_s, u"Form1_btnSend"_s, u"Manda"_s);
-        file.WriteLangValue(u"Setting"_s, u"Language"_s, u"Dutch"_s);
+        file.writeValue(u"Italian"_s, u"Form1_btnSend"_s, u"Manda"_s);
+        file.writeValue(u"Setting"_s, u"Language"_s, u"Dutch"_s);
         client.widget<QPushButton>(u"Button3"_s)->move(0, 15);
         client.choose(u"mnuItalian"_s);
         QCOMPARE(client.checkedItems(), QStringList{u"mnuItalian"_s});
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QFETCH(int, productLeft);
         Client client;
         LangFile(client.languagePath())
-            .WriteLangValue(u"Italian"_s, u"AboutBox_Version"_s, u"Versione 9"_s);
+            .writeValue(u"Italian"_s, u"AboutBox_Version"_s, u"Versione 9"_s);
         client.choose(item);
         TAboutBox &about = client.windows->AboutBox();
         // Shown through the menu, modally; closed as soon as it is up.

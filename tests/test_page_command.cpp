@@ -361,7 +361,7 @@ private Q_SLOTS:
         seed();
         m_dir->copyData(LangFile::FileName);
         LangFile(m_dir->filePath(LangFile::FileName))
-            .WriteLangValue(u"Setting"_s, u"Language"_s, language);
+            .writeValue(u"Setting"_s, u"Language"_s, language);
         DataSet data = DataSet::demo();
         if (option == u"-g")
             data.groups.clear();
@@ -380,7 +380,7 @@ private Q_SLOTS:
         seed(false);
         m_dir->copyData(LangFile::FileName);
         LangFile(m_dir->filePath(LangFile::FileName))
-            .WriteLangValue(u"Setting"_s, u"Language"_s, u"German"_s);
+            .writeValue(u"Setting"_s, u"Language"_s, u"German"_s);
         const Outcome refused = page({u"-a"_s, u"Hi"_s});
         QCOMPARE(refused.status, 2);
         QVERIFY2(refused.err.contains("nicht registriert"), refused.err.constData());

@@ -272,7 +272,7 @@ void TestPaging::pageFrameBytes()
     QFETCH(QByteArray, expected);
     FrameBuffer buffer;
     const QString text = PageFrame::pageText(u"From"_s, u"Ann"_s, u"Hi"_s);
-    QVERIFY(PageFrame::BuildPageFrame(buffer, FrameFormat::clientIdField(ClientId), u"017"_s, slots,
+    QVERIFY(PageFrame::buildPageFrame(buffer, FrameFormat::clientIdField(ClientId), u"017"_s, slots,
                                       FrameFormat::textToWire(text)));
     QCOMPARE(buffer.SendLength, 45);
     QCOMPARE(QByteArray(buffer.SendBuffer.data(), buffer.SendLength).toHex(' '),
@@ -285,12 +285,12 @@ void TestPaging::frameMustFitTheSendBuffer()
     const QList<QByteArray> slots(100, "0012");
     const qsizetype fitting = FrameBuffer::SendBufferSize - PageFrame::frameSize(100, 0);
     FrameBuffer buffer;
-    QVERIFY(PageFrame::BuildPageFrame(buffer, field, u"017"_s, slots, QByteArray(fitting, 'x')));
+    QVERIFY(PageFrame::buildPageFrame(buffer, field, u"017"_s, slots, QByteArray(fitting, 'x')));
     QCOMPARE(buffer.SendLength, FrameBuffer::SendBufferSize);
     QCOMPARE(buffer.SendBuffer.back(), FrameFormat::EndByte);
 
     FrameBuffer untouched;
-    QVERIFY(!PageFrame::BuildPageFrame(untouched, field, u"017"_s, slots,
+    QVERIFY(!PageFrame::buildPageFrame(untouched, field, u"017"_s, slots,
                                        QByteArray(fitting + 1, 'x')));
     QCOMPARE(untouched.SendLength, 0);
     QCOMPARE(untouched.SendBuffer[0], '\0');
@@ -299,7 +299,7 @@ void TestPaging::frameMustFitTheSendBuffer()
 void TestPaging::shortListVersionIsPadded()
 {
     FrameBuffer buffer;
-    QVERIFY(PageFrame::BuildPageFrame(buffer, FrameFormat::clientIdField(ClientId), QString(),
+    QVERIFY(PageFrame::buildPageFrame(buffer, FrameFormat::clientIdField(ClientId), QString(),
                                       {"0012"}, "x"));
     QCOMPARE(QByteArray(buffer.SendBuffer.data() + 19, 8), QByteArray("0\0\0\0"
                                                                       "0012",
@@ -440,7 +440,7 @@ void TestPaging::withoutServerNothingIsSentOrShown()
     Sending sending;
     QCOMPARE(sending.send({{person(u"Ann"_s)}, false, u"Ann"_s, u"Hi"_s, ClientId}), Outcome::Sent);
     QVERIFY(sending.messenger.messages.isEmpty());
-    QCOMPARE(SessionProbe::link(*sending.session)->ClientSocket()->state(),
+    QCOMPARE(SessionProbe::link(*sending.session)->socket()->state(),
              QAbstractSocket::UnconnectedState);
     QVERIFY(!SessionProbe::link(*sending.session)->isConnectionOpen());
 }

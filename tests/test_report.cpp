@@ -103,7 +103,7 @@ private Q_SLOTS:
         FrameBuffer buffer;
         buffer.SendBuffer.fill('x');
         std::array<char, 12> clientId{'D', 'E', 'S', 'K', '0', '1'};
-        ReportQuery::BuildReportQuery(buffer, clientId, QDate(2014, 1, 1), QDate(2014, 3, 31));
+        ReportQuery::buildReportQuery(buffer, clientId, QDate(2014, 1, 1), QDate(2014, 3, 31));
         QCOMPARE(buffer.SendLength, ReportQuery::FrameSize);
         QCOMPARE(QByteArray(buffer.SendBuffer.data(), buffer.SendLength), GoldenFrames::H);
         // The rest of the buffer is cleared, not left from an earlier frame.

@@ -333,7 +333,7 @@ private Q_SLOTS:
             FrameType::Page, body);
         std::copy(frame.cbegin(), frame.cend(), state.SendBuffer.begin());
         state.SendLength = static_cast<int>(frame.size());
-        SessionProbe::link(client.session())->SendFrame();
+        SessionProbe::link(client.session())->sendFrame();
         QTRY_COMPARE(m_server->state().report.size(), 1);
 
         client.widget<QAction>(u"Query1"_s)->trigger();

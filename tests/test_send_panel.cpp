@@ -8,7 +8,6 @@
 #include "WindowsFixture.h"
 #include "WorkingDirectory.h"
 #include "link/ServerLink.h"
-#include "SessionProbe.h"
 #include "store/ClientStore.h"
 #include "store/QueryObject.h"
 #include "ui/ClientWindows.h"
@@ -412,7 +411,7 @@ void TestSendPanel::sendChecksMoveTheFocus()
     QCOMPARE(client.memo()->toPlainText(), QString());
     QCOMPARE(client.counter(), u"0"_s);
     QCOMPARE(client.messenger.messages.size(), 3); // with "Register Success!"
-    QCOMPARE(SessionProbe::link(client.session())->ClientSocket()->state(),
+    QCOMPARE(SessionProbe::link(client.session())->socket()->state(),
              QAbstractSocket::UnconnectedState);
     QVERIFY(pages().isEmpty());
 }
@@ -493,7 +492,7 @@ void TestSendPanel::vanishedRecipientIsRefused()
     QCOMPARE(client.messenger.lastText(),
              u"The page was not sent: \"Ben Carter\" has no valid entry in the recipient lists. "
              u"Please remove it or update the lists."_s);
-    QCOMPARE(SessionProbe::link(client.session())->ClientSocket()->state(),
+    QCOMPARE(SessionProbe::link(client.session())->socket()->state(),
              QAbstractSocket::UnconnectedState);
 
     QTest::mouseClick(
@@ -517,7 +516,7 @@ void TestSendPanel::withoutServerNothingIsSentOrShown()
 
     client.form().btnSendClick();
     QVERIFY(client.messenger.messages.isEmpty());
-    QCOMPARE(SessionProbe::link(client.session())->ClientSocket()->state(),
+    QCOMPARE(SessionProbe::link(client.session())->socket()->state(),
              QAbstractSocket::UnconnectedState);
     QCOMPARE(SessionProbe::state(client.session()).SendBuffer[18],
              'A'); // built, and gone nowhere

@@ -393,7 +393,7 @@ void TestServerLink::unknownFrameLeavesConnectionOpen()
 
     QTRY_COMPARE(client.state().ReceivedLength, unknown.size());
     QCOMPARE(client.state().SendBuffer[FrameFormat::TypeOffset], 'x');
-    QCOMPARE(client.link().ClientSocket()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(client.link().socket()->state(), QAbstractSocket::ConnectedState);
     QVERIFY(client.messenger.messages.isEmpty());
 }
 

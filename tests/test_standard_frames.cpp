@@ -47,14 +47,14 @@ private Q_SLOTS:
     {
         QFETCH(char, type);
         QFETCH(QByteArray, expected);
-        StandardFrames::BuildRequest(m_buffer, ClientId, ListVersion, type);
+        StandardFrames::buildRequest(m_buffer, ClientId, ListVersion, type);
         QCOMPARE(sentBytes().toHex(' '), expected.toHex(' '));
     }
 
     void signOnFrameR()
     {
         m_buffer.SendBuffer.fill('x'); // leftovers of an earlier frame do not leak into R
-        StandardFrames::BuildRegistration(m_buffer, ClientId, ListVersion, '0');
+        StandardFrames::buildRegistration(m_buffer, ClientId, ListVersion, '0');
         QCOMPARE(m_buffer.SendLength, 26);
         QCOMPARE(sentBytes().toHex(' '), GoldenFrames::R.toHex(' '));
         QCOMPARE(m_buffer.SendBuffer[26], '\0');
@@ -62,7 +62,7 @@ private Q_SLOTS:
 
     void followUpFrameS()
     {
-        StandardFrames::BuildFollowUpFrame(m_buffer, clientIdBytes(ClientId));
+        StandardFrames::buildFollowUpFrame(m_buffer, clientIdBytes(ClientId));
         QCOMPARE(sentBytes().toHex(' '), GoldenFrames::S.toHex(' '));
     }
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, version);
         QFETCH(QByteArray, field);
-        StandardFrames::BuildRequest(m_buffer, ClientId, version, 'P');
+        StandardFrames::buildRequest(m_buffer, ClientId, version, 'P');
         QCOMPARE(sentBytes().mid(19, 3), field);
         QCOMPARE(m_buffer.SendLength, 25);
     }
@@ -101,12 +101,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, clientId);
         QFETCH(QByteArray, field);
-        StandardFrames::BuildRequest(m_buffer, clientId, ListVersion, 'P');
+        StandardFrames::buildRequest(m_buffer, clientId, ListVersion, 'P');
         QCOMPARE(sentBytes().mid(6, 12), field);
         QCOMPARE(sentBytes().at(18), 'P');
         QCOMPARE(m_buffer.SendLength, 25);
 
-        StandardFrames::BuildFollowUpFrame(m_buffer, clientIdBytes(clientId));
+        StandardFrames::buildFollowUpFrame(m_buffer, clientIdBytes(clientId));
         QCOMPARE(sentBytes().mid(6, 12), field);
         QCOMPARE(sentBytes().at(18), 'S');
     }
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void wholeFrameSharesTheEnvelope()
     {
         // The simulator's answers use the same builder as the client's requests.
-        StandardFrames::BuildRequest(m_buffer, ClientId, ListVersion, 'P');
+        StandardFrames::buildRequest(m_buffer, ClientId, ListVersion, 'P');
         QCOMPARE(FrameFormat::buildFrame(FrameFormat::StandardHeader,
                                          FrameFormat::clientIdField(ClientId), 'P', "017"),
                  sentBytes());

@@ -35,7 +35,7 @@ struct Client : WindowsFixture {
         directory.copyData(LangFile::FileName);
         if (!language.isEmpty())
             LangFile(directory.filePath(LangFile::FileName))
-                .WriteLangValue(u"Setting"_s, u"Language"_s, language);
+                .writeValue(u"Setting"_s, u"Language"_s, language);
         if (port)
             seed(Registration{ClientId, u"127.0.0.1"_s, *port}, u"010"_s);
         clock.dateTime = QDateTime(QDate(2014, 1, 21), QTime(9, 0));

@@ -66,7 +66,7 @@ private:
     QString languagePath() const { return m_dir->filePath(LangFile::FileName); }
     QString stored(const QString &key) const
     {
-        return LangFile(languagePath()).ReadLangValue(u"German"_s, key, u"(none)"_s);
+        return LangFile(languagePath()).readValue(u"German"_s, key, u"(none)"_s);
     }
     QStringList currentColumn()
     {
@@ -145,8 +145,7 @@ private Q_SLOTS:
         QCOMPARE(stored(u"Msg01"_s), QString()); // written empty: the message is now empty
         QCOMPARE(m_windows->session.langText(Messages::Msg01), QString());
         QCOMPARE(mainCaption(u"btnSend"_s), u"Los"_s);
-        QCOMPARE(LangFile(languagePath()).ReadLangValue(u"Setting"_s, u"Language"_s, {}),
-                 u"German"_s);
+        QCOMPARE(LangFile(languagePath()).readValue(u"Setting"_s, u"Language"_s, {}), u"German"_s);
     }
 
     void loadStoresTheFileAtOnce_data()

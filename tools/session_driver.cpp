@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
             announce("first");
     });
     if (arguments[2] == u"report") {
-        ReportQuery::BuildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
+        ReportQuery::buildReportQuery(state, state.ClientIDBytes, QDate(2014, 1, 1),
                                       QDate(2014, 1, 31));
         SessionProbe::sendBuiltFrame(session);
         // Sending dropped the idle connection; the next drop ends the answer.

@@ -37,8 +37,8 @@ quint16 DiscoveryResponder::port() const
     return m_socket->localPort();
 }
 
-void DiscoveryResponder::IdUDPServer1UDPRead(const QByteArray &datagram, const QHostAddress &sender,
-                                             quint16 senderPort)
+void DiscoveryResponder::answerDatagram(const QByteArray &datagram, const QHostAddress &sender,
+                                        quint16 senderPort)
 {
     // An unbound socket would bind itself to a random port to send.
     if (!isActive())
@@ -65,7 +65,7 @@ void DiscoveryResponder::readPendingDatagrams()
         const QNetworkDatagram datagram = m_socket->receiveDatagram(MaxQuerySize);
         if (!datagram.isValid())
             return;
-        IdUDPServer1UDPRead(datagram.data(), datagram.senderAddress(),
-                            static_cast<quint16>(datagram.senderPort()));
+        answerDatagram(datagram.data(), datagram.senderAddress(),
+                       static_cast<quint16>(datagram.senderPort()));
     }
 }

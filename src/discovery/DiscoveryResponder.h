@@ -25,8 +25,7 @@ public:
 
     // One received datagram: a query is answered to the sender's address and
     // port, anything else is ignored.
-    void IdUDPServer1UDPRead(const QByteArray &datagram, const QHostAddress &sender,
-                             quint16 senderPort);
+    void answerDatagram(const QByteArray &datagram, const QHostAddress &sender, quint16 senderPort);
 
 private:
     void readPendingDatagrams();

@@ -263,6 +263,6 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
 QString StandaloneRun::text(const QString &directory, const Message &message)
 {
     const LangFile file(QDir(directory).filePath(LangFile::FileName));
-    const QString language = file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
-    return file.ReadLangText(language, message.keyString(), message.defaultString());
+    const QString language = file.readValue(u"Setting"_s, u"Language"_s, u"English"_s);
+    return file.readText(language, message.keyString(), message.defaultString());
 }

@@ -51,8 +51,8 @@ const LangDocument &LangFile::document() const
     return m_document;
 }
 
-QString LangFile::ReadLangValue(const QString &section, const QString &key,
-                                const QString &defaultValue) const
+QString LangFile::readValue(const QString &section, const QString &key,
+                            const QString &defaultValue) const
 {
     return document().value(section, key).value_or(defaultValue);
 }
@@ -73,10 +73,9 @@ LangDocument::Encoding LangFile::encoding() const
     return document().encoding();
 }
 
-void LangFile::WriteLangValue(const QString &section, const QString &key,
-                              const QString &value) const
+void LangFile::writeValue(const QString &section, const QString &key, const QString &value) const
 {
-    WriteLangValues({{section, key, value}});
+    writeValues({{section, key, value}});
 }
 
 QList<LangDocument::Change>
@@ -99,7 +98,7 @@ LangFile::changesToWrite(const LangDocument &current,
     return needed;
 }
 
-void LangFile::WriteLangValues(const QList<LangDocument::Change> &changes) const
+void LangFile::writeValues(const QList<LangDocument::Change> &changes) const
 {
     const LangDocument &current = document();
     // Never written over a file that could not be read: its texts would be lost.

@@ -35,28 +35,27 @@ public:
     // The value of key in section (both matched without regard to case,
     // surrounding blanks and tabs dropped, cut to 2047 characters), or
     // defaultValue when the key or its section is missing.
-    QString ReadLangValue(const QString &section, const QString &key,
-                          const QString &defaultValue) const;
+    QString readValue(const QString &section, const QString &key,
+                      const QString &defaultValue) const;
 
-    // Every entry as ReadLangValue sees the file (LangDocument::entries()).
+    // Every entry as readValue sees the file (LangDocument::entries()).
     using Entry = LangDocument::Entry;
     QList<Entry> entries() const;
 
     // Replaces the entry where it stands, appends it to its section, or
     // appends the section, in the file's own encoding; creates a missing
     // file. Throws LangFileError.
-    void WriteLangValue(const QString &section, const QString &key, const QString &value) const;
-    // The values in order, as WriteLangValue would write them one after
+    void writeValue(const QString &section, const QString &key, const QString &value) const;
+    // The values in order, as writeValue would write them one after
     // another, in one rewrite of the file. Throws LangFileError, having
     // written the values before the first whose section or key cannot be
     // stored, or none when the file itself could not be written.
-    void WriteLangValues(const QList<LangDocument::Change> &changes) const;
+    void writeValues(const QList<LangDocument::Change> &changes) const;
 
-    // A text of the current language: ReadLangValue(language, key, defaultValue).
-    QString ReadLangText(const QString &language, const QString &key,
-                         const QString &defaultValue) const
+    // A text of the current language: readValue(language, key, defaultValue).
+    QString readText(const QString &language, const QString &key, const QString &defaultValue) const
     {
-        return ReadLangValue(language, key, defaultValue);
+        return readValue(language, key, defaultValue);
     }
 
     // Why the file as it now is cannot be used, or empty (a missing file is

@@ -19,9 +19,9 @@ void select(LanguageState &state, const LangFile &file, const Language &language
     view.checkLanguage(state.CurrentLanguage);
     view.applyCaptions(state.CurrentLanguage);
     const QString productTitle =
-        file.ReadLangValue(state.CurrentLanguage, Messages::ProductTitle.keyString(),
-                           Messages::ProductTitle.defaultString());
-    file.WriteLangValue(u"Setting"_s, u"Language"_s, state.CurrentLanguage);
+        file.readValue(state.CurrentLanguage, Messages::ProductTitle.keyString(),
+                       Messages::ProductTitle.defaultString());
+    file.writeValue(u"Setting"_s, u"Language"_s, state.CurrentLanguage);
     // Taken over only once the choice is stored: the box that reports a
     // failed write still carries the title the operator had.
     state.ProductTitle = productTitle;

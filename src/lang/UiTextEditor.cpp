@@ -53,7 +53,7 @@ UiTextEditor::UiTextEditor(LanguageState &state, const LangFile &file,
 EditorTexts UiTextEditor::texts(const QString &language) const
 {
     const auto read = [&](const QString &key, const QString &defaultText) {
-        return m_file.ReadLangValue(language, key, defaultText);
+        return m_file.readValue(language, key, defaultText);
     };
     return {read(u"frmLang"_s, u"UI Text Edit"_s),
             {read(u"NO"_s, u"No"_s), read(u"Command"_s, u"Command"_s),
@@ -68,11 +68,11 @@ QList<TextRow> UiTextEditor::rows(const QString &language) const
 {
     QList<TextRow> result;
     for (int n = 1;; ++n) {
-        const QString key = m_file.ReadLangValue(u"Command"_s, u"cmd"_s + QString::number(n), {});
+        const QString key = m_file.readValue(u"Command"_s, u"cmd"_s + QString::number(n), {});
         if (key.isEmpty())
             break;
-        result.append({key, m_file.ReadLangValue(u"English"_s, key, {}),
-                       m_file.ReadLangValue(language, key, {})});
+        result.append(
+            {key, m_file.readValue(u"English"_s, key, {}), m_file.readValue(language, key, {})});
     }
     return result;
 }
@@ -86,7 +86,7 @@ void UiTextEditor::store(const QString &language, const QList<TextRow> &rows) co
         if (!row.key.trimmed().isEmpty())
             changes.append({language, row.key, row.current});
     }
-    m_file.WriteLangValues(changes);
+    m_file.writeValues(changes);
 }
 
 QStringList UiTextEditor::splitLangText(const QByteArray &content)
@@ -167,7 +167,7 @@ bool UiTextEditor::loadDefault() const
     if (!BoundedFile::writeWhole(languagePath, *pristine))
         throw LangFileError::unableToWrite(languagePath);
 
-    m_state.CurrentLanguage = m_file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
+    m_state.CurrentLanguage = m_file.readValue(u"Setting"_s, u"Language"_s, u"English"_s);
     if (!m_mainWindow)
         return true;
     if (Languages::find(m_state.CurrentLanguage))

@@ -21,9 +21,9 @@ ServerLink::ServerLink(FrameBuffer &buffer, const ServerEndpoint &endpoint, QObj
 {
     m_socket->setObjectName(u"ClientSocket"_s);
     m_socket->setReadBufferSize(ReadBufferBytes);
-    connect(m_socket, &QTcpSocket::connected, this, &ServerLink::ClientSocketConnect);
-    connect(m_socket, &QTcpSocket::readyRead, this, &ServerLink::ClientSocketRead);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &ServerLink::ClientSocketError);
+    connect(m_socket, &QTcpSocket::connected, this, &ServerLink::onConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &ServerLink::onReadyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &ServerLink::onSocketError);
 }
 
 ServerLink::~ServerLink()
@@ -38,7 +38,7 @@ bool ServerLink::isConnectionOpen() const
     return m_socket->state() != QAbstractSocket::UnconnectedState;
 }
 
-void ServerLink::SendFrame()
+void ServerLink::sendFrame()
 {
     dropConnection();
     m_requestType = m_buffer.SendLength > FrameFormat::TypeOffset
@@ -73,7 +73,7 @@ void ServerLink::dropConnection()
     Q_EMIT connectionDropped();
 }
 
-void ServerLink::ClientSocketConnect()
+void ServerLink::onConnected()
 {
     m_connected = true;
     const int length = std::clamp(m_buffer.SendLength, 0, FrameBuffer::SendBufferSize);
@@ -83,7 +83,7 @@ void ServerLink::ClientSocketConnect()
     m_socket->write(frame.data(), frame.size());
 }
 
-void ServerLink::ClientSocketRead()
+void ServerLink::onReadyRead()
 {
     // With a bounded socket buffer every read makes room for more, and so
     // another readyRead: a turn already due does the reading, one per turn.
@@ -162,7 +162,7 @@ void ServerLink::handleFrame(const ServerFrame &frame)
     Q_EMIT frameReceived(frame);
 }
 
-void ServerLink::ClientSocketError(QAbstractSocket::SocketError error)
+void ServerLink::onSocketError(QAbstractSocket::SocketError error)
 {
     if (error == QAbstractSocket::RemoteHostClosedError) {
         // The server's normal way of ending an answer; what it sent before is still read.

@@ -38,11 +38,11 @@ public:
     // Drops any open connection and sends SendBuffer's first SendLength bytes
     // on a new one. Without an address or a valid port nothing is sent; an
     // address too long to be one fails at once.
-    void SendFrame();
+    void sendFrame();
     // Drops the current connection, and with it any answer still due on it.
     void dropConnection();
 
-    QTcpSocket *ClientSocket() const { return m_socket; }
+    QTcpSocket *socket() const { return m_socket; }
     bool isConnectionOpen() const;
     // The type byte of the request the current connection was opened for; 0 when none.
     char requestType() const { return m_requestType; }
@@ -59,9 +59,9 @@ Q_SIGNALS:
     void frameTooLong();
 
 private:
-    void ClientSocketConnect();
-    void ClientSocketRead();
-    void ClientSocketError(QAbstractSocket::SocketError error);
+    void onConnected();
+    void onReadyRead();
+    void onSocketError(QAbstractSocket::SocketError error);
 
     // Reads one read's worth and handles the frames complete in it; more
     // waits for the next turn of the event loop, so that the clock and

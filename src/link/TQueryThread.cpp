@@ -1,7 +1,7 @@
 #include "link/TQueryThread.h"
 
-#include "link/RequestQueue.h"
 #include "base/TickSource.h"
+#include "link/RequestQueue.h"
 
 #include <algorithm>
 
@@ -44,10 +44,10 @@ void TQueryThread::stop()
 
 void TQueryThread::run()
 {
-    Execute();
+    serveQueue();
 }
 
-void TQueryThread::Execute()
+void TQueryThread::serveQueue()
 {
     const RequestQueue::StopRequested stopping = [this] { return stopRequested(); };
     while (const std::optional<Item> head = m_queue.waitForHead(stopping)) {

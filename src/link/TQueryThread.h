@@ -39,7 +39,7 @@ public:
 
 protected:
     void run() override;
-    void Execute();
+    void serveQueue();
 
 private:
     bool stopRequested() const { return m_stopRequested.load(); }

@@ -27,7 +27,7 @@ QString pageText(const QString &fromWord, const QString &senderName, const QStri
     return fromWord + u' ' + senderName + u":\r\n" + message;
 }
 
-bool BuildPageFrame(FrameBuffer &buffer, QByteArrayView clientIdField, const QString &listVersion,
+bool buildPageFrame(FrameBuffer &buffer, QByteArrayView clientIdField, const QString &listVersion,
                     const QList<QByteArray> &slots, QByteArrayView pageText)
 {
     if (!fitsSendBuffer(slots.size(), pageText.size()))

@@ -31,7 +31,7 @@ QString pageText(const QString &fromWord, const QString &senderName, const QStri
 // is SlotSize bytes; a list version shorter than three characters is padded
 // with zero bytes. A frame that would not fit SendBuffer is not written
 // (false), so nothing half-built is ever sent.
-bool BuildPageFrame(FrameBuffer &buffer, QByteArrayView clientIdField, const QString &listVersion,
+bool buildPageFrame(FrameBuffer &buffer, QByteArrayView clientIdField, const QString &listVersion,
                     const QList<QByteArray> &slots, QByteArrayView pageText);
 
 } // namespace PageFrame

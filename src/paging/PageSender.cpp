@@ -48,7 +48,7 @@ PageSender::Outcome PageSender::send(const PageDraft &draft, ClientStore *store,
                             : lookUpSlots(*store, draft.recipients);
         if (!slots)
             return Outcome::Refused;
-        PageFrame::BuildPageFrame(m_frames.sendBuffer(), origin.clientIdField, store->listVersion(),
+        PageFrame::buildPageFrame(m_frames.sendBuffer(), origin.clientIdField, store->listVersion(),
                                   *slots, text);
     } catch (const DatabaseError &error) {
         m_notifier.showError(error.text());

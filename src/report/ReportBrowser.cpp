@@ -103,7 +103,7 @@ bool ReportBrowser::query(const QDateTime &start, const QDateTime &end,
     }
     if (!m_store || isExporting())
         return false;
-    ReportQuery::BuildReportQuery(m_frames.sendBuffer(), clientIdBytes, start.date(), end.date());
+    ReportQuery::buildReportQuery(m_frames.sendBuffer(), clientIdBytes, start.date(), end.date());
     m_frames.sendBuiltFrame();
     return true;
 }

@@ -32,7 +32,7 @@ std::optional<Message> rangeProblem(const QDateTime &start, const QDateTime &end
     return std::nullopt;
 }
 
-void BuildReportQuery(FrameBuffer &buffer, const std::array<char, 12> &clientIdBytes,
+void buildReportQuery(FrameBuffer &buffer, const std::array<char, 12> &clientIdBytes,
                       const QDate &start, const QDate &end)
 {
     buffer.clearSendBuffer();

@@ -23,7 +23,7 @@ std::optional<Message> rangeProblem(const QDateTime &start, const QDateTime &end
 
 // Frame H for the days from `start` (from 01:00) to `end` (to 23:59), in a
 // cleared buffer; sets SendLength.
-void BuildReportQuery(FrameBuffer &buffer, const std::array<char, 12> &clientIdBytes,
+void buildReportQuery(FrameBuffer &buffer, const std::array<char, 12> &clientIdBytes,
                       const QDate &start, const QDate &end);
 
 } // namespace ReportQuery

@@ -345,7 +345,7 @@ bool ClientSession::hasCaptions() const
 QString ClientSession::captionText(const QString &language, const QString &key,
                                    const QString &current) const
 {
-    return d->langFile ? d->langFile->ReadLangValue(language, key, current) : current;
+    return d->langFile ? d->langFile->readValue(language, key, current) : current;
 }
 
 const Language *ClientSession::startupLanguage() const

@@ -151,7 +151,7 @@ bool SessionParts::start(const QString &workingDirectory)
         queue, clock, options.expiryDelay.value_or(TQueryThread::DefaultExpiryDelay));
     langFile = std::make_unique<LangFile>(QDir(workingDirectory).filePath(LangFile::FileName));
     prepareLangFile();
-    state.CurrentLanguage = langFile->ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
+    state.CurrentLanguage = langFile->readValue(u"Setting"_s, u"Language"_s, u"English"_s);
     // A session without windows pages with the stored language's word too.
     if (const Language *stored = Languages::find(state.CurrentLanguage))
         state.FromWord = stored->fromWord.toString();
@@ -203,8 +203,7 @@ void SessionParts::makeLink()
     connect(link.get(), &ServerLink::frameTooLong, this, [this] {
         showStatusFailure(langText(Messages::Msg48).arg(ServerFrameReader::MaxHeldBytes));
     });
-    connect(link->ClientSocket(), &QAbstractSocket::stateChanged, this,
-            &SessionParts::onSocketState);
+    connect(link->socket(), &QAbstractSocket::stateChanged, this, &SessionParts::onSocketState);
 }
 
 void SessionParts::prepareLangFile()
@@ -223,9 +222,8 @@ void SessionParts::prepareLangFile()
 QString SessionParts::langText(const Message &message) const
 {
     const QString defaultText = message.defaultString();
-    return langFile
-               ? langFile->ReadLangText(state.CurrentLanguage, message.keyString(), defaultText)
-               : defaultText;
+    return langFile ? langFile->readText(state.CurrentLanguage, message.keyString(), defaultText)
+                    : defaultText;
 }
 
 void SessionParts::showMessage(const Message &message)
@@ -240,7 +238,7 @@ void SessionParts::showError(const QString &text)
 
 void SessionParts::buildRequest(char type, const std::optional<QString> &listVersion)
 {
-    StandardFrames::BuildRequest(state, state.CurrentClientID,
+    StandardFrames::buildRequest(state, state.CurrentClientID,
                                  listVersion ? *listVersion : store->listVersion(), type);
 }
 
@@ -252,7 +250,7 @@ void SessionParts::sendRequest(char type)
 
 void SessionParts::sendRegistrationFrame(char flag)
 {
-    StandardFrames::BuildRegistration(state, state.CurrentClientID, store->listVersion(), flag);
+    StandardFrames::buildRegistration(state, state.CurrentClientID, store->listVersion(), flag);
     sendBuiltFrame();
 }
 
@@ -287,7 +285,7 @@ void SessionParts::sendFrame()
 {
     const char type = state.SendBuffer[FrameFormat::TypeOffset];
     ++requestsSent;
-    link->SendFrame();
+    link->sendFrame();
     // Without an address or a valid port the link sends nothing.
     if (link->requestType() == 0)
         return;
@@ -301,7 +299,7 @@ void SessionParts::sendFollowUp()
 {
     if (!chainAllowed(FrameType::FollowUp))
         return;
-    StandardFrames::BuildFollowUpFrame(state, state.ClientIDBytes);
+    StandardFrames::buildFollowUpFrame(state, state.ClientIDBytes);
     sendFrame();
 }
 

@@ -24,14 +24,14 @@ int BuildStandardFrame(FrameBuffer &buffer, const QString &clientId, const QStri
                        char type);
 
 // A 25-byte standard request: P, C or O.
-void BuildRequest(FrameBuffer &buffer, const QString &clientId, const QString &listVersion,
+void buildRequest(FrameBuffer &buffer, const QString &clientId, const QString &listVersion,
                   char type);
 
 // Frame R with its flag byte ('0' sign-on, '1' new registration), in a cleared buffer.
-void BuildRegistration(FrameBuffer &buffer, const QString &clientId, const QString &listVersion,
+void buildRegistration(FrameBuffer &buffer, const QString &clientId, const QString &listVersion,
                        char flag);
 
 // Frame S from the 12 client-ID bytes.
-void BuildFollowUpFrame(FrameBuffer &buffer, const std::array<char, 12> &clientIdBytes);
+void buildFollowUpFrame(FrameBuffer &buffer, const std::array<char, 12> &clientIdBytes);
 
 } // namespace StandardFrames

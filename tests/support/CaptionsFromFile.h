@@ -8,6 +8,6 @@ inline void ApplyCaptions(const ComponentInventory &inventory, const QString &ow
                           const LangFile &file, const QString &language)
 {
     ApplyCaptions(inventory, owner, [&](const QString &key, const QString &current) {
-        return std::optional<QString>(file.ReadLangValue(language, key, current));
+        return std::optional<QString>(file.readValue(language, key, current));
     });
 }
