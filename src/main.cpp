@@ -1,8 +1,9 @@
 #include "base/Clock.h"
+#include "base/Version.h"
 #include "front/DataDirectory.h"
 #include "front/DataDirectoryError.h"
+#include "front/ScriptChannel.h"
 #include "front/ServerDefaults.h"
-#include "base/Version.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
@@ -140,6 +141,8 @@ int main(int argc, char *argv[])
     fonts->wait();
     try {
         ClientWindows client(messenger, clock);
+        // Scripts page through the running client; it listens once the session has started.
+        ScriptChannel channel(client.session);
         if (!client.Form1.FormCreate()) {
             // No window will come for the boxes to stand over.
             for (const QString &text : messenger.takeWaiting())

@@ -4,9 +4,10 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
-#include "session/ClientSession.h"
 #include "front/DataDirectory.h"
 #include "front/DataDirectoryError.h"
+#include "front/ScriptChannel.h"
+#include "session/ClientSession.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(done.copied, QStringList{u"DefLang.dat"_s});
         RecordingMessenger messenger;
         ManualClock clock;
-        ClientSession session(messenger, clock, {.discoveryPort = 0, .scriptChannel = false});
+        ClientSession session(messenger, clock, {.discoveryPort = 0});
         QVERIFY(session.start(dir.path()));
 
         QCOMPARE(fileBytes(dir.filePath(u"Language.ini"_s)), edited);
@@ -175,6 +176,7 @@ private Q_SLOTS:
             RecordingMessenger messenger;
             ManualClock clock;
             ClientSession session(messenger, clock, {.discoveryPort = 0});
+            const ScriptChannel channel(session);
             QVERIFY(session.start(dir.path()));
             session.storedRegistration();
             QCOMPARE(modeOf(dir.path()), 0700);

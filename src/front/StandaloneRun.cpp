@@ -1,12 +1,10 @@
 #include "front/StandaloneRun.h"
 
-#include "session/ClientSession.h"
 #include "base/Clock.h"
 #include "base/Messenger.h"
-#include "front/ScriptJob.h"
-#include "lang/LangFile.h"
+#include "front/ScriptJobFactory.h"
 #include "lang/Messages.h"
-#include "wire/FrameType.h"
+#include "session/ClientSession.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,8 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -86,14 +82,15 @@ public:
         connect(&m_session, &ClientSession::listsStored, this, &Course::runJob);
         connect(&m_session, &ClientSession::registrationRefused, this, [this](char result) {
             fail(ScriptResult::Unusable,
-                 m_session.langText(result == FrameType::RegistrationFull ? Messages::Page04
-                                                                          : Messages::Page03));
+                 m_session.langText(ScriptJob::refusedAsFull(result) ? Messages::Page04
+                                                                     : Messages::Page03));
         });
         connect(&m_session, &ClientSession::linkFailed, this, [this] { failUnreachable(); });
         bool signedOn = false;
         const QMetaObject::Connection started =
-            connect(&m_session, &ClientSession::requestStarted, this,
-                    [&signedOn](char type) { signedOn |= type == FrameType::Registration; });
+            connect(&m_session, &ClientSession::requestStarted, this, [&signedOn](char type) {
+                signedOn |= ScriptJob::requestOf(type) == ScriptJob::Request::Registration;
+            });
         m_session.signOn();
         disconnect(started);
         m_session.resumeWorker();
@@ -113,9 +110,8 @@ private:
             return;
         m_wait.stop();
         disconnect(&m_session, nullptr, this, nullptr);
-        m_job = new ScriptJob(m_session, m_request, ScriptJob::Host::Standalone, this);
-        if (m_output)
-            m_job->streamReportTo(m_output);
+        m_job = ScriptJobFactory::create(m_session, m_request, ScriptJob::Host::Standalone, this,
+                                         {m_output, {}});
         connect(m_job, &ScriptJob::finished, this, [this](const ScriptResult &result) {
             m_result = result;
             // Not inside the answer's handler, which may still close its connection.
@@ -236,8 +232,7 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
     if (heldByWindow(m_directory))
         return std::nullopt;
     SessionOptions options = given;
-    // The window's own: a script neither listens for scripts nor answers discovery.
-    options.scriptChannel = false;
+    // The window's own: a script answers no discovery (nor, without a channel, scripts).
     options.discoveryPort = 0;
     KeptMessage messenger;
     SystemClock clock;
@@ -263,7 +258,5 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
 
 QString StandaloneRun::text(const QString &directory, const Message &message)
 {
-    const LangFile file(QDir(directory).filePath(LangFile::FileName));
-    const QString language = file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
-    return file.ReadLangText(language, message.keyString(), message.defaultString());
+    return ClientSession::directoryText(directory, message);
 }

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -20,6 +22,28 @@ struct PageDraft {
     QString sender;         // as typed; blank means the client ID below
     QString message;
     QString clientId; // the registration window's client-ID field, as typed
+};
+
+// A page a script asks for: names of the stored lists, and texts as
+// monitoring systems write them.
+struct ScriptPageRequest {
+    struct Name {
+        bool group = false;
+        QString name;
+    };
+    QList<Name> names; // in the order given
+    bool everybody = false;
+    QString sender;
+    QString message;
+    bool truncate = false;
+};
+
+// The page made of a script's request, or why there is none (`problem`);
+// `warnings` say what the text rules changed, either way.
+struct ScriptPageDraft {
+    std::optional<PageDraft> draft;
+    QString problem;
+    QStringList warnings;
 };
 
 // Checks a page, turns it into frame A and hands it to the server link.
@@ -52,6 +76,13 @@ public:
     // The name on the sender line: the sender field without its blanks, or
     // the client ID when the field is blank.
     static QString senderName(const PageDraft &draft);
+
+    // The rules every page meets, typed in the window or asked for by a
+    // script: someone to page, a message that is not blank, and a sender of
+    // at most ComposeKeys::SenderMaxLength characters without its blanks.
+    static bool hasRecipients(const PageDraft &draft);
+    static bool hasMessage(QStringView message);
+    static bool senderFits(const QString &sender);
 
 private:
     // One slot per entry in list order, or nothing when an entry has no

@@ -1,19 +1,19 @@
 #include "session/ClientSession.h"
 
 #include "base/Clock.h"
-#include "base/PrivateFiles.h"
 #include "base/Messenger.h"
-#include "registration/RegistrationFlow.h"
-#include "front/ScriptChannel.h"
-#include "session/StoreRetry.h"
+#include "base/PrivateFiles.h"
 #include "lang/LangFile.h"
 #include "lang/LanguageSwitch.h"
 #include "lang/Languages.h"
 #include "lang/UiTextEditor.h"
 #include "link/Item.h"
 #include "link/ServerLink.h"
+#include "paging/ScriptPage.h"
+#include "registration/RegistrationFlow.h"
 #include "report/ReportBrowser.h"
 #include "report/ReportCsvWriter.h"
+#include "session/StoreRetry.h"
 #include "store/ClientStore.h"
 #include "store/DatabaseError.h"
 #include "wire/FrameFormat.h"
@@ -200,12 +200,9 @@ bool ClientSession::start(const QString &workingDirectory)
     } catch (const DatabaseError &error) {
         showError(error.text());
     }
-    if (m_options.scriptChannel) {
-        m_scriptChannel = new ScriptChannel(*this, this);
-        m_scriptChannel->listen(workingDirectory);
-    }
     // Whatever the umask and whatever an older client left: the files are the operator's alone.
     PrivateFiles::makeFilesPrivate(workingDirectory);
+    Q_EMIT started();
     return true;
 }
 
@@ -905,4 +902,34 @@ UiTextEditor ClientSession::textEditor(LanguageView &view)
 QObject *ClientSession::socketObject() const
 {
     return m_link ? m_link->ClientSocket() : nullptr;
+}
+
+ScriptPageDraft ClientSession::scriptPage(const ScriptPageRequest &request)
+{
+    const auto stored = [this](bool groups) {
+        QStringList names;
+        for (const ListEntry &entry : groups ? groupEntries() : recipientEntries())
+            names.append(entry.name);
+        return names;
+    };
+    return ScriptPage::draft(request, stored, identity().clientId,
+                             static_cast<const Notifier &>(*this));
+}
+
+int ClientSession::listStoreRetryMs()
+{
+    return StoreRetry::Attempts * StoreRetry::DelayMs;
+}
+
+QString ClientSession::directoryText(const QString &directory, const Message &message)
+{
+    const LangFile file(QDir(directory).filePath(LangFile::FileName));
+    const QString language = file.ReadLangValue(u"Setting"_s, u"Language"_s, u"English"_s);
+    return file.ReadLangText(language, message.keyString(), message.defaultString());
+}
+
+ClientSession::SignalBytes ClientSession::signalBytes()
+{
+    return {FrameType::ListRequest, FrameType::CannedRequest, FrameType::Page,
+            FrameType::Registration, FrameType::RegistrationFull};
 }

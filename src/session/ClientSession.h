@@ -1,14 +1,6 @@
 #pragma once
 
-#include "session/ChainLimiter.h"
-#include "session/ClientIdentity.h"
-#include "session/ClientState.h"
-#include "session/LinkState.h"
-#include "session/ListEntry.h"
-#include "session/PageAnswer.h"
 #include "base/Registration.h"
-#include "registration/RegistrationFlow.h"
-#include "session/ReportEnd.h"
 #include "discovery/DiscoveryResponder.h"
 #include "lang/Messages.h"
 #include "lang/Notifier.h"
@@ -17,8 +9,16 @@
 #include "link/RequestQueue.h"
 #include "link/TQueryThread.h"
 #include "paging/PageSender.h"
+#include "registration/RegistrationFlow.h"
 #include "registration/RegistrationRules.h"
 #include "report/ReportBrowser.h"
+#include "session/ChainLimiter.h"
+#include "session/ClientIdentity.h"
+#include "session/ClientState.h"
+#include "session/LinkState.h"
+#include "session/ListEntry.h"
+#include "session/PageAnswer.h"
+#include "session/ReportEnd.h"
 #include "wire/ServerFrame.h"
 #include "wire/WireRecords.h"
 
@@ -40,7 +40,6 @@ class Clock;
 class LangFile;
 class Messenger;
 class QLockFile;
-class ScriptChannel;
 class ServerLink;
 class SessionInternals;
 class UiTextEditor;
@@ -69,8 +68,6 @@ struct SessionOptions {
     // The most rows one report answer may bring; past it the client stops
     // reading. No site keeps a million pages in the span of one query.
     int reportRowLimit = 1000000;
-    // Scripts reach a running client through a local socket beside Client.mdb.
-    bool scriptChannel = true;
 };
 
 // The client without its windows, and its only door: it owns the client
@@ -231,6 +228,28 @@ public:
     QObject *discoveryObject() const { return m_discovery; }
     QObject *socketObject() const;
 
+    // Scripts' requests
+    // A script's page as the send panel would hold it: its names found in
+    // the stored lists, its texts made fit for a page; or why there is none.
+    ScriptPageDraft scriptPage(const ScriptPageRequest &request);
+    // How long lists that came may still take to be stored while another
+    // program holds the database (the store's retries), in milliseconds.
+    static int listStoreRetryMs();
+    // A text of the language file in `directory`, in its stored language,
+    // for what is said before or without a session.
+    static QString directoryText(const QString &directory, const Message &message);
+    // What requestStarted(), requestEnded() and registrationRefused() carry
+    // for the requests and the refusal a script waits on, until they carry
+    // the session's own words.
+    struct SignalBytes {
+        char listRequest;
+        char cannedRequest;
+        char page;
+        char registration;
+        char registrationFull;
+    };
+    static SignalBytes signalBytes();
+
 Q_SIGNALS:
     // The registration window's request went out (text not empty) or ended
     // (empty); it timed out; the stored port cannot be used.
@@ -277,6 +296,8 @@ Q_SIGNALS:
     void reportFinished(ReportEnd end, qsizetype rows);
     // A socket error (beside the message box that shows it).
     void linkFailed(LinkFailure failure);
+    // start() succeeded: the directory is the session's.
+    void started();
 
 private:
     // Tests, tools and benchmarks look inside; the registration flow is the session's own.
@@ -350,8 +371,6 @@ private:
     RegistrationSource m_registrationSource;
     ChainLimiter m_chainLimiter;
     std::unique_ptr<QLockFile> m_directoryLock;
-    // Listens once the directory is the session's; a child.
-    ScriptChannel *m_scriptChannel = nullptr;
     // A report answer has started and its last part has not come yet.
     bool m_reportOpen = false;
     // Frame H is out and no part of its answer has come yet.
