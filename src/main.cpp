@@ -82,18 +82,13 @@ QString installedDataDirectory()
 bool enterDataDirectory(const QCommandLineParser &parser)
 {
     try {
-        const std::optional<DataDirectory> chosen = DataDirectory::fromCommandLine(parser);
-        if (!chosen) {
-            DataDirectory::checkTrusted(QDir::currentPath());
-            return true;
-        }
         const QString installed = installedDataDirectory();
-        const DataDirectory::Preparation done = chosen->prepare(installed);
-        for (const QString &name : done.notInstalled)
+        const DataDirectory::Ready ready = DataDirectory::ready(parser, installed);
+        for (const QString &name : ready.notInstalled)
             printError(u"warning: %1 is not installed in %2; the directory goes without it"_s.arg(
                 name, installed));
-        if (!QDir::setCurrent(chosen->path()))
-            throw DataDirectoryError(u"Cannot enter the data directory %1."_s.arg(chosen->path()));
+        if (ready.chosen && !QDir::setCurrent(ready.path))
+            throw DataDirectoryError(u"Cannot enter the data directory %1."_s.arg(ready.path));
         return true;
     } catch (const DataDirectoryError &error) {
         reportFailure(error.text());
