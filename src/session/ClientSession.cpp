@@ -15,6 +15,7 @@
 #include "report/ReportCsvWriter.h"
 #include "session/StoreRetry.h"
 #include "store/ClientStore.h"
+#include "store/DatabaseConnection.h"
 #include "store/DatabaseError.h"
 #include "wire/FrameFormat.h"
 #include "wire/FrameType.h"
@@ -918,7 +919,8 @@ ScriptPageDraft ClientSession::scriptPage(const ScriptPageRequest &request)
 
 int ClientSession::listStoreRetryMs()
 {
-    return StoreRetry::Attempts * StoreRetry::DelayMs;
+    // Each attempt waits for the lock itself before the pause to the next.
+    return StoreRetry::Attempts * (StoreRetry::DelayMs + DatabaseConnection::BusyTimeoutMs);
 }
 
 QString ClientSession::directoryText(const QString &directory, const Message &message)

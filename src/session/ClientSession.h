@@ -233,7 +233,8 @@ public:
     // the stored lists, its texts made fit for a page; or why there is none.
     ScriptPageDraft scriptPage(const ScriptPageRequest &request);
     // How long lists that came may still take to be stored while another
-    // program holds the database (the store's retries), in milliseconds.
+    // program holds the database (the store's attempts, each waiting for the
+    // lock, and the pauses between them), in milliseconds.
     static int listStoreRetryMs();
     // A text of the language file in `directory`, in its stored language,
     // for what is said before or without a session.
