@@ -1,8 +1,9 @@
 #include "base/Clock.h"
+#include "base/Version.h"
 #include "front/DataDirectory.h"
 #include "front/DataDirectoryError.h"
+#include "front/ScriptChannel.h"
 #include "front/ServerDefaults.h"
-#include "base/Version.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/ClientWindows.h"
 #include "ui/DesignFonts.h"
@@ -81,18 +82,13 @@ QString installedDataDirectory()
 bool enterDataDirectory(const QCommandLineParser &parser)
 {
     try {
-        const std::optional<DataDirectory> chosen = DataDirectory::fromCommandLine(parser);
-        if (!chosen) {
-            DataDirectory::checkTrusted(QDir::currentPath());
-            return true;
-        }
         const QString installed = installedDataDirectory();
-        const DataDirectory::Preparation done = chosen->prepare(installed);
-        for (const QString &name : done.notInstalled)
+        const DataDirectory::Ready ready = DataDirectory::ready(parser, installed);
+        for (const QString &name : ready.notInstalled)
             printError(u"warning: %1 is not installed in %2; the directory goes without it"_s.arg(
                 name, installed));
-        if (!QDir::setCurrent(chosen->path()))
-            throw DataDirectoryError(u"Cannot enter the data directory %1."_s.arg(chosen->path()));
+        if (ready.chosen && !QDir::setCurrent(ready.path))
+            throw DataDirectoryError(u"Cannot enter the data directory %1."_s.arg(ready.path));
         return true;
     } catch (const DataDirectoryError &error) {
         reportFailure(error.text());
@@ -140,6 +136,8 @@ int main(int argc, char *argv[])
     fonts->wait();
     try {
         ClientWindows client(messenger, clock);
+        // Scripts page through the running client; it listens once the session has started.
+        ScriptChannel channel(client.session);
         if (!client.Form1.FormCreate()) {
             // No window will come for the boxes to stand over.
             for (const QString &text : messenger.takeWaiting())

@@ -1,6 +1,7 @@
 // quorvel-page: pages from scripts and monitoring systems. Through the
 // client that runs in the data directory when there is one, else through a
 // short session of its own; the outcome is the exit status.
+#include "base/Version.h"
 #include "front/DataDirectory.h"
 #include "front/DataDirectoryError.h"
 #include "front/ScriptChannel.h"
@@ -8,7 +9,6 @@
 #include "front/ScriptResult.h"
 #include "front/ServerDefaults.h"
 #include "front/StandaloneRun.h"
-#include "base/Version.h"
 #include "lang/Messages.h"
 
 #include <QCommandLineParser>
@@ -185,15 +185,9 @@ std::variant<ScriptRequest, int> requestFrom(const QCommandLineParser &parser,
 std::optional<QString> dataDirectory(const QCommandLineParser &parser)
 {
     try {
-        const std::optional<DataDirectory> chosen = DataDirectory::fromCommandLine(parser);
-        if (!chosen) {
-            DataDirectory::checkTrusted(QDir::currentPath());
-            return QDir::currentPath();
-        }
         const QString installed = QDir(QCoreApplication::applicationDirPath())
                                       .filePath(QStringLiteral(QUORVEL_DATA_FROM_BINDIR));
-        chosen->prepare(installed);
-        return chosen->path();
+        return DataDirectory::ready(parser, installed).path;
     } catch (const DataDirectoryError &error) {
         printError(error.text());
         return std::nullopt;

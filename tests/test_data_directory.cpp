@@ -4,9 +4,10 @@
 #include "ManualClock.h"
 #include "RecordingMessenger.h"
 #include "WorkingDirectory.h"
-#include "session/ClientSession.h"
 #include "front/DataDirectory.h"
 #include "front/DataDirectoryError.h"
+#include "front/ScriptChannel.h"
+#include "session/ClientSession.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -109,6 +110,50 @@ private Q_SLOTS:
         }
     }
 
+    // Both programs take their directory from here: the current one is only
+    // checked, a chosen one is prepared, and either way a refusal says why.
+    void commandLineDirectoryIsMadeReady_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("currentMode");
+        QTest::addColumn<QString>("expected"); // empty: refused
+        // clang-format off
+        QTest::newRow("none: the current directory as it is") << QStringList{} << 0700 << u"@cwd"_s;
+        QTest::newRow("none, others write in it")             << QStringList{} << 0777 << QString();
+        QTest::newRow("--data-dir: made and prepared")        << QStringList{u"--data-dir"_s, u"desk"_s} << 0700 << u"@cwd/desk"_s;
+        QTest::newRow("both options")                          << QStringList{u"--user-data"_s, u"--data-dir=desk"_s} << 0700 << QString();
+        // clang-format on
+    }
+    void commandLineDirectoryIsMadeReady()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, currentMode);
+        QFETCH(QString, expected);
+        const WorkingDirectory cwd;
+        QCOMPARE(
+            ::chmod(QFile::encodeName(cwd.path()).constData(), static_cast<mode_t>(currentMode)),
+            0);
+        expected.replace(u"@cwd"_s, QDir::currentPath());
+        const QTemporaryDir installed;
+        writeFile(installed.filePath(u"Language.ini"_s), "[Setting]\r\n");
+        QCommandLineParser parser;
+        parser.addOptions(DataDirectory::options());
+        QVERIFY(parser.parse(QStringList{u"quorvel-page"_s} + arguments));
+        try {
+            const DataDirectory::Ready ready = DataDirectory::ready(parser, installed.path());
+            QVERIFY2(!expected.isEmpty(), "the command line was accepted");
+            QCOMPARE(ready.path, expected);
+            QCOMPARE(ready.chosen, !arguments.isEmpty());
+            // The current directory gets nothing; a chosen one its language files.
+            QCOMPARE(QFileInfo::exists(QDir(expected).filePath(u"Language.ini"_s)), ready.chosen);
+            QCOMPARE(ready.notInstalled,
+                     ready.chosen ? QStringList{u"DefLang.dat"_s} : QStringList());
+        } catch (const DataDirectoryError &error) {
+            QVERIFY2(expected.isEmpty(), qPrintable(error.text()));
+        }
+        ::chmod(QFile::encodeName(cwd.path()).constData(), 0700);
+    }
+
     void newDirectoryIsCreatedWithTheLanguageFiles()
     {
         const QTemporaryDir root;
@@ -156,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(done.copied, QStringList{u"DefLang.dat"_s});
         RecordingMessenger messenger;
         ManualClock clock;
-        ClientSession session(messenger, clock, {.discoveryPort = 0, .scriptChannel = false});
+        ClientSession session(messenger, clock, {.discoveryPort = 0});
         QVERIFY(session.start(dir.path()));
 
         QCOMPARE(fileBytes(dir.filePath(u"Language.ini"_s)), edited);
@@ -175,6 +220,7 @@ private Q_SLOTS:
             RecordingMessenger messenger;
             ManualClock clock;
             ClientSession session(messenger, clock, {.discoveryPort = 0});
+            const ScriptChannel channel(session);
             QVERIFY(session.start(dir.path()));
             session.storedRegistration();
             QCOMPARE(modeOf(dir.path()), 0700);

@@ -10,8 +10,8 @@
 #include "SignedOnSession.h"
 #include "SimulatedServer.h"
 #include "WorkingDirectory.h"
+#include "front/ReportJob.h"
 #include "front/ScriptChannel.h"
-#include "front/ScriptJob.h"
 #include "front/ScriptRequest.h"
 #include "front/ScriptResult.h"
 #include "lang/LangFile.h"
@@ -172,7 +172,7 @@ class TestPageCommand : public QObject {
         return PageCalls::atOnce(QStringLiteral(QUORVEL_PAGE_BINARY), calls);
     }
 
-    std::unique_ptr<ClientSession> signedOnWindow(Messenger &messenger)
+    std::unique_ptr<ScriptedSession> signedOnWindow(Messenger &messenger)
     {
         return signedOnSession(messenger, m_clock, m_dir->path());
     }
@@ -246,7 +246,7 @@ private Q_SLOTS:
         m_proxy->sent.clear();
         RecordingMessenger messenger;
         ManualClock clock;
-        ClientSession session(messenger, clock, {.discoveryPort = 0, .scriptChannel = false});
+        ClientSession session(messenger, clock, {.discoveryPort = 0});
         QVERIFY(session.start(m_dir->path()));
         QSignalSpy stored(&session, &ClientSession::listsStored);
         session.signOn();
@@ -711,14 +711,14 @@ private Q_SLOTS:
         QVERIFY(alone.out.contains("\"Row 1000, \"\"quoted\"\"\r\nand broken\"\r\n"));
 
         RecordingMessenger messenger;
-        const std::unique_ptr<ClientSession> signedOn = signedOnWindow(messenger);
+        const std::unique_ptr<ScriptedSession> signedOn = signedOnWindow(messenger);
         QVERIFY(signedOn);
-        ScriptJob::resetLargestHeldOutput();
+        ReportJob::resetLargestHeldOutput();
         const Outcome through = page({u"--report"_s, today, today});
         QCOMPARE(through.status, 0);
         QVERIFY(through.out == alone.out);
         // The whole CSV is about 9 MB; the window never held more than a slice and a backlog.
-        const qint64 held = ScriptJob::largestHeldOutput();
+        const qint64 held = ReportJob::largestHeldOutput();
         QVERIFY2(held > 0 && held < 2 * 1024 * 1024, QByteArray::number(held).constData());
 
         // A script that goes away in the middle of the CSV ends its job: the next call is served.
@@ -743,7 +743,7 @@ private Q_SLOTS:
     {
         seed();
         RecordingMessenger messenger;
-        const std::unique_ptr<ClientSession> signedOn = signedOnWindow(messenger);
+        const std::unique_ptr<ScriptedSession> signedOn = signedOnWindow(messenger);
         QVERIFY(signedOn);
         const QString other = u"other-program"_s;
         {
@@ -765,14 +765,18 @@ private Q_SLOTS:
     }
 
     // A window runs in the directory: the page goes through it, the server
-    // sees its one sign-on, and its status panel shows the result.
+    // sees its one sign-on, and its status panel shows the result. A second
+    // client the directory lock turns away leaves the window's socket alone.
     void throughTheRunningWindow()
     {
         seed();
         RecordingMessenger messenger;
-        const std::unique_ptr<ClientSession> signedOn = signedOnWindow(messenger);
+        const std::unique_ptr<ScriptedSession> signedOn = signedOnWindow(messenger);
         QVERIFY(signedOn);
-        ClientSession &window = *signedOn;
+        ClientSession &window = signedOn->session;
+        RecordingMessenger turnedAway;
+        ScriptedSession second(turnedAway, m_clock);
+        QVERIFY(!second.session.start(m_dir->path()));
         QSignalSpy notices(&window, &ClientSession::statusNotice);
         const Outcome done = page({u"-t"_s, u"Ann Baker"_s, u"-f"_s, u"Ann"_s, u"Hi"_s});
         QCOMPARE(done.status, 0);
@@ -807,7 +811,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, wait);
         seed();
         RecordingMessenger messenger;
-        const std::unique_ptr<ClientSession> signedOn = signedOnWindow(messenger);
+        const std::unique_ptr<ScriptedSession> signedOn = signedOnWindow(messenger);
         QVERIFY(signedOn);
 
         QLocalSocket script;
@@ -859,8 +863,10 @@ private Q_SLOTS:
         RecordingMessenger messenger;
         ManualClock clock;
         std::optional<ClientSession> window;
+        std::optional<ScriptChannel> channel;
         if (throughWindow) {
             window.emplace(messenger, clock, SessionOptions{.discoveryPort = 0});
+            channel.emplace(*window);
             QVERIFY(window->start(m_dir->path()));
             QSignalSpy stored(&*window, &ClientSession::listsStored);
             window->signOn();

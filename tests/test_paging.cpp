@@ -6,6 +6,7 @@
 #include "RecordingMessenger.h"
 #include "SessionProbe.h"
 #include "WorkingDirectory.h"
+#include "lang/Notifier.h"
 #include "link/ServerLink.h"
 #include "paging/AlertText.h"
 #include "paging/ComposeKeys.h"
@@ -13,6 +14,7 @@
 #include "paging/PageFrame.h"
 #include "paging/PageSender.h"
 #include "paging/RecipientList.h"
+#include "paging/ScriptPage.h"
 #include "session/ClientSession.h"
 #include "store/ClientStore.h"
 #include "wire/FrameFormat.h"
@@ -89,6 +91,13 @@ struct Sending {
     std::unique_ptr<ClientSession> session;
 };
 
+// The catalogue's English texts, and nothing shown.
+struct EnglishTexts final : Notifier {
+    QString langText(const Message &message) const override { return message.defaultString(); }
+    void showMessage(const Message &) override {}
+    void showError(const QString &) override {}
+};
+
 } // namespace
 
 class TestPaging : public QObject {
@@ -105,6 +114,8 @@ private Q_SLOTS:
     void senderKeys_data();
     void senderKeys();
     void memoKeys();
+    void scriptPageDraft_data();
+    void scriptPageDraft();
 
     void pageFrameBytes_data();
     void pageFrameBytes();
@@ -252,6 +263,63 @@ void TestPaging::memoKeys()
     QCOMPARE(ComposeKeys::memoKey(Key::Enter), Verdict::LeaveField);
     QCOMPARE(ComposeKeys::memoKey(Key::Character), Verdict::Pass);
     QCOMPARE(ComposeKeys::memoKey(Key::Backspace), Verdict::Pass);
+}
+
+// A script's page: names as the stored lists spell them, texts held to the
+// rules every page meets, and the first problem in the order a script hears it.
+void TestPaging::scriptPageDraft_data()
+{
+    QTest::addColumn<QStringList>("names"); // "g:" before a group's
+    QTest::addColumn<bool>("everybody");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("problem"); // part of it; empty for a draft
+    QTest::addColumn<QList<RecipientEntry>>("recipients");
+    QTest::addColumn<int>("warnings");
+    const QString x256(256, u'x');
+    // clang-format off
+    QTest::newRow("names as stored, in order")  << QStringList{u"ann"_s, u"g:NIGHT SHIFT"_s} << false << QString() << u"Hi"_s << QString() << QList<RecipientEntry>{person(u"Ann"_s), group(u"Night shift"_s)} << 0;
+    QTest::newRow("all: names not looked up")   << QStringList{u"Nobody"_s} << true << QString() << u"Hi"_s << QString() << QList<RecipientEntry>{} << 0;
+    QTest::newRow("256 characters fit")         << QStringList{u"Ann"_s} << false << QString() << x256 << QString() << QList<RecipientEntry>{person(u"Ann"_s)} << 0;
+    QTest::newRow("257 after spelling, warned") << QStringList{u"Ann"_s} << false << QString() << u"\u00e4"_s + x256.left(255) << u"257 characters"_s << QList<RecipientEntry>{} << 1;
+    QTest::newRow("sender of 12 within blanks") << QStringList{u"Ann"_s} << false << u" ABCDEFGHIJKL "_s << u"Hi"_s << QString() << QList<RecipientEntry>{person(u"Ann"_s)} << 0;
+    QTest::newRow("sender of 13")               << QStringList{u"Ann"_s} << false << u"ABCDEFGHIJKLM"_s << u"Hi"_s << u"more than 12"_s << QList<RecipientEntry>{} << 0;
+    QTest::newRow("no recipient comes first")   << QStringList{} << false << QString() << u" "_s << u"No recipient"_s << QList<RecipientEntry>{} << 0;
+    QTest::newRow("texts before names")         << QStringList{u"Nobody"_s} << false << QString() << u" "_s << u"message is empty"_s << QList<RecipientEntry>{} << 0;
+    QTest::newRow("unknown name, nearest said") << QStringList{u"Ann"_s, u"Bem"_s} << false << QString() << u"Hi"_s << u"\"Bem\". Nearest: Ben"_s << QList<RecipientEntry>{} << 0;
+    // clang-format on
+}
+
+void TestPaging::scriptPageDraft()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, everybody);
+    QFETCH(QString, sender);
+    QFETCH(QString, message);
+    QFETCH(QString, problem);
+    QFETCH(QList<RecipientEntry>, recipients);
+    QFETCH(int, warnings);
+    ScriptPageRequest request{{}, everybody, sender, message, false};
+    for (const QString &name : names)
+        request.names.append(
+            {name.startsWith(u"g:"_s), name.startsWith(u"g:"_s) ? name.mid(2) : name});
+    const auto stored = [](bool groups) {
+        return groups ? QStringList{u"Night shift"_s} : QStringList{u"Ann"_s, u"Ben"_s};
+    };
+    const ScriptPageDraft made = ScriptPage::draft(request, stored, ClientId, EnglishTexts());
+    QCOMPARE(made.warnings.size(), warnings);
+    if (!problem.isEmpty()) {
+        QVERIFY2(made.problem.contains(problem), qPrintable(made.problem));
+        QVERIFY(!made.draft);
+        return;
+    }
+    QVERIFY2(made.problem.isEmpty(), qPrintable(made.problem));
+    QVERIFY(made.draft);
+    QCOMPARE(made.draft->recipients, recipients);
+    QCOMPARE(made.draft->everybody, everybody);
+    QCOMPARE(made.draft->sender, sender);
+    QCOMPARE(made.draft->message, message);
+    QCOMPARE(made.draft->clientId, ClientId);
 }
 
 void TestPaging::pageFrameBytes_data()

@@ -72,7 +72,7 @@ class TestUnattended : public QObject {
         store.setListVersion(u"010"_s);
     }
 
-    std::unique_ptr<ClientSession> signedOn(Messenger &messenger)
+    std::unique_ptr<ScriptedSession> signedOn(Messenger &messenger)
     {
         return signedOnSession(messenger, m_clock, m_dir->path());
     }
@@ -93,7 +93,8 @@ private Q_SLOTS:
     }
 
     // A language file that cannot be used says so in a box; the client signs
-    // on and fetches its lists all the same, with nobody to press OK.
+    // on and fetches its lists all the same, with nobody to press OK, and the
+    // program answers a script through its own channel (no second sign-on).
     void startIsNotHeldByItsBox()
     {
         seed();
@@ -104,6 +105,11 @@ private Q_SLOTS:
         client.start(QStringLiteral(QUORVEL_CLIENT_BINARY), {});
         QTRY_VERIFY_WITH_TIMEOUT(framesOf('C') == 1, 30000);
         QCOMPARE(frames().first().type, 'R');
+        const QList<PageCalls::Outcome> outcomes = pagesAtOnce(
+            m_dir->path(), {{u"--lock-wait"_s, u"10"_s, u"-t"_s, u"Ann Baker"_s, u"Hi"_s}});
+        QVERIFY2(outcomes.first().status == 0, outcomes.first().err.constData());
+        QCOMPARE(framesOf('A'), 1);
+        QCOMPARE(framesOf('R'), 1);
         client.kill();
         client.waitForFinished();
     }
@@ -117,7 +123,7 @@ private Q_SLOTS:
         window.show();
         MessageBoxMessenger messenger;
         messenger.showOver(&window);
-        const std::unique_ptr<ClientSession> session = signedOn(messenger);
+        const std::unique_ptr<ScriptedSession> session = signedOn(messenger);
         QVERIFY(session);
         QVERIFY(messenger.currentBox() && messenger.currentBox()->isVisible());
         QCOMPARE(messenger.currentBox()->text(), u"Register Success!"_s);
@@ -137,9 +143,9 @@ private Q_SLOTS:
     {
         seed();
         RecordingMessenger messenger;
-        const std::unique_ptr<ClientSession> window = signedOn(messenger);
+        const std::unique_ptr<ScriptedSession> window = signedOn(messenger);
         QVERIFY(window);
-        ClientSession &session = *window;
+        ClientSession &session = window->session;
         QSignalSpy reported(&session, &ClientSession::transmissionReported);
         bool operatorSent = false;
         connect(

@@ -67,6 +67,17 @@ std::optional<DataDirectory> DataDirectory::fromCommandLine(const QCommandLinePa
     return DataDirectory(path);
 }
 
+DataDirectory::Ready DataDirectory::ready(const QCommandLineParser &parser,
+                                          const QString &installedData)
+{
+    const std::optional<DataDirectory> chosen = fromCommandLine(parser);
+    if (!chosen) {
+        checkTrusted(QDir::currentPath());
+        return {QDir::currentPath(), false, {}};
+    }
+    return {chosen->path(), true, chosen->prepare(installedData).notInstalled};
+}
+
 DataDirectory DataDirectory::perUser()
 {
     // Without either Qt would pick a directory under / (a daemon's usual lot).

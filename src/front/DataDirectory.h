@@ -33,6 +33,16 @@ public:
     // current directory. Throws DataDirectoryError when it asks for two or
     // for an empty path.
     static std::optional<DataDirectory> fromCommandLine(const QCommandLineParser &parser);
+    // The directory a program works in, as the parsed command line chooses
+    // it: without --data-dir or --user-data the current one, checked and
+    // left as it is; else the chosen one, prepared with the language files
+    // of `installedData`. Throws DataDirectoryError naming the path and the reason.
+    struct Ready {
+        QString path;
+        bool chosen = false;      // named on the command line
+        QStringList notInstalled; // as in Preparation
+    };
+    static Ready ready(const QCommandLineParser &parser, const QString &installedData);
     // The operator's own data directory (QStandardPaths::AppDataLocation).
     static DataDirectory perUser();
     // Throws DataDirectoryError with PrivateFiles::trustProblem(path) when there is one.

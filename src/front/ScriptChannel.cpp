@@ -1,9 +1,10 @@
 #include "front/ScriptChannel.h"
 
-#include "session/ClientSession.h"
-#include "front/ScriptJob.h"
+#include "base/PrivateFiles.h"
+#include "front/ScriptJobFactory.h"
 #include "front/StandaloneRun.h"
 #include "lang/Messages.h"
+#include "session/ClientSession.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -41,6 +42,8 @@ ScriptChannel::ScriptChannel(ClientSession &session, QObject *parent)
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &ScriptChannel::onConnection);
+    connect(&session, &ClientSession::started, this,
+            [this] { listen(m_session.workingDirectory()); });
 }
 
 ScriptChannel::~ScriptChannel()
@@ -58,8 +61,11 @@ bool ScriptChannel::listen(const QString &directory)
     const QString path = socketPath(directory);
     // The directory lock is ours: a socket left there belongs to a client that died.
     QLocalServer::removeServer(path);
-    if (m_server->listen(path))
+    if (m_server->listen(path)) {
+        // Whatever the umask: the socket is the operator's alone, as the other files.
+        PrivateFiles::makeFilesPrivate(directory);
         return true;
+    }
     qCDebug(lcScripts) << "no script channel at" << path << ":" << m_server->errorString();
     return false;
 }
@@ -133,16 +139,15 @@ void ScriptChannel::offerTurn(QLocalSocket *socket, const ScriptRequest &request
 
 void ScriptChannel::runJob(QLocalSocket *socket, const ScriptRequest &request)
 {
-    auto *job = new ScriptJob(m_session, request, ScriptJob::Host::Window, this);
     const QPointer<QLocalSocket> answerTo(socket);
-    if (request.kind == ScriptRequest::Kind::Report) {
-        // The CSV goes out as it is read, ahead of the result line.
-        job->streamReportTo(socket, [answerTo](const QByteArray &slice) {
-            return answerTo && answerTo->state() == QLocalSocket::ConnectedState &&
-                   answerTo->write(SliceMark + QByteArray::number(slice.size()) + '\n') > 0 &&
-                   answerTo->write(slice) == slice.size();
-        });
-    }
+    // A report's CSV goes out as it is read, ahead of the result line.
+    const auto writeSlice = [answerTo](const QByteArray &slice) {
+        return answerTo && answerTo->state() == QLocalSocket::ConnectedState &&
+               answerTo->write(SliceMark + QByteArray::number(slice.size()) + '\n') > 0 &&
+               answerTo->write(slice) == slice.size();
+    };
+    ScriptJob *job = ScriptJobFactory::create(m_session, request, ScriptJob::Host::Window, this,
+                                              {socket, writeSlice});
     connect(job, &ScriptJob::finished, this, [this, job, answerTo](const ScriptResult &result) {
         job->deleteLater();
         if (answerTo) {

@@ -16,7 +16,8 @@ class QLocalServer;
 class QLocalSocket;
 
 // How scripts reach a client that runs in a data directory: a local socket
-// beside Client.mdb that only the directory's owner may open. Each
+// beside Client.mdb that only the directory's owner may open, built beside
+// the session and listening once the session has started in the directory. Each
 // connection carries one request as a line of JSON and gets its result the
 // same way (a report's CSV in slices ahead of it); requests run one after
 // another, each as a job of the session, as if the operator had sent them.
@@ -31,6 +32,7 @@ class ScriptChannel final : public QObject {
 public:
     static inline const QString SocketName = QStringLiteral("Client.mdb.sock");
 
+    // Listens when `session` has started; built before it starts.
     explicit ScriptChannel(ClientSession &session, QObject *parent = nullptr);
     ~ScriptChannel() override;
 

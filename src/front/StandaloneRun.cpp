@@ -2,8 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Messenger.h"
-#include "front/ScriptJob.h"
-#include "lang/LangFile.h"
+#include "front/ScriptJobFactory.h"
 #include "lang/Messages.h"
 #include "session/ClientSession.h"
 
@@ -16,8 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -84,9 +81,9 @@ public:
         connect(&m_session, &ClientSession::registrationAccepted, this, [this] { m_wait.start(); });
         connect(&m_session, &ClientSession::listsStored, this, &Course::runJob);
         connect(&m_session, &ClientSession::registrationRefused, this,
-                [this](RegistrationRefusal result) {
+                [this](RegistrationRefusal reason) {
                     fail(ScriptResult::Unusable,
-                         m_session.langText(result == RegistrationRefusal::Full
+                         m_session.langText(reason == RegistrationRefusal::Full
                                                 ? Messages::Page04
                                                 : Messages::Page03));
                 });
@@ -94,7 +91,7 @@ public:
         bool signedOn = false;
         const QMetaObject::Connection started = connect(
             &m_session, &ClientSession::requestStarted, this,
-            [&signedOn](RequestKind type) { signedOn |= type == RequestKind::Registration; });
+            [&signedOn](RequestKind kind) { signedOn |= kind == RequestKind::Registration; });
         m_session.signOn();
         disconnect(started);
         m_session.resumeWorker();
@@ -114,9 +111,8 @@ private:
             return;
         m_wait.stop();
         disconnect(&m_session, nullptr, this, nullptr);
-        m_job = new ScriptJob(m_session, m_request, ScriptJob::Host::Standalone, this);
-        if (m_output)
-            m_job->streamReportTo(m_output);
+        m_job = ScriptJobFactory::create(m_session, m_request, ScriptJob::Host::Standalone, this,
+                                         {m_output, {}});
         connect(m_job, &ScriptJob::finished, this, [this](const ScriptResult &result) {
             m_result = result;
             // Not inside the answer's handler, which may still close its connection.
@@ -237,8 +233,7 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
     if (heldByWindow(m_directory))
         return std::nullopt;
     SessionOptions options = given;
-    // The window's own: a script neither listens for scripts nor answers discovery.
-    options.scriptChannel = false;
+    // The window's own: a script answers no discovery (nor, without a channel, scripts).
     options.discoveryPort = 0;
     KeptMessage messenger;
     SystemClock clock;
@@ -262,7 +257,5 @@ std::optional<ScriptResult> StandaloneRun::run(const SessionOptions &given)
 
 QString StandaloneRun::text(const QString &directory, const Message &message)
 {
-    const LangFile file(QDir(directory).filePath(LangFile::FileName));
-    const QString language = file.readValue(u"Setting"_s, u"Language"_s, u"English"_s);
-    return file.readText(language, message.keyString(), message.defaultString());
+    return ClientSession::directoryText(directory, message);
 }

@@ -3,6 +3,7 @@
 #include "lang/Messages.h"
 #include "lang/Notifier.h"
 #include "link/FrameSender.h"
+#include "paging/ComposeKeys.h"
 #include "paging/MessageText.h"
 #include "paging/PageFrame.h"
 #include "store/ClientStore.h"
@@ -21,14 +22,29 @@ QString PageSender::senderName(const PageDraft &draft)
     return sender.isEmpty() ? draft.clientId.trimmed() : sender;
 }
 
+bool PageSender::hasRecipients(const PageDraft &draft)
+{
+    return draft.everybody || !draft.recipients.isEmpty();
+}
+
+bool PageSender::hasMessage(QStringView message)
+{
+    return !MessageText::isBlank(message);
+}
+
+bool PageSender::senderFits(const QString &sender)
+{
+    return sender.trimmed().size() <= ComposeKeys::SenderMaxLength;
+}
+
 PageSender::Outcome PageSender::send(const PageDraft &draft, ClientStore *store,
                                      const Origin &origin)
 {
-    if (draft.recipients.isEmpty() && !draft.everybody) {
+    if (!hasRecipients(draft)) {
         m_notifier.showMessage(Messages::Msg01);
         return Outcome::NoRecipients;
     }
-    if (MessageText::isBlank(draft.message)) {
+    if (!hasMessage(draft.message)) {
         m_notifier.showMessage(Messages::Msg02);
         return Outcome::NoMessage;
     }

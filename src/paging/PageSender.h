@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -38,6 +39,13 @@ public:
     // The name on the sender line: the sender field without its blanks, or
     // the client ID when the field is blank.
     static QString senderName(const PageDraft &draft);
+
+    // The rules every page meets, typed in the window or asked for by a
+    // script: someone to page, a message that is not blank, and a sender of
+    // at most ComposeKeys::SenderMaxLength characters without its blanks.
+    static bool hasRecipients(const PageDraft &draft);
+    static bool hasMessage(QStringView message);
+    static bool senderFits(const QString &sender);
 
 private:
     // One slot per entry in list order, or nothing when an entry has no

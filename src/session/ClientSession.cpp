@@ -8,14 +8,20 @@
 #include "lang/UiTextEditor.h"
 #include "link/ServerLink.h"
 #include "link/TQueryThread.h"
+#include "paging/ScriptPage.h"
 #include "registration/RegistrationFlow.h"
 #include "report/ReportBrowser.h"
 #include "report/ReportCsvWriter.h"
 #include "session/SessionParts.h"
+#include "session/StoreRetry.h"
 #include "store/ClientStore.h"
+#include "store/DatabaseConnection.h"
 #include "wire/FrameType.h"
 
 #include <QBuffer>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
 
 ClientSession::ClientSession(Messenger &messenger, const Clock &clock, const Options &options,
                              QObject *parent)
@@ -438,4 +444,28 @@ bool ClientSession::restoreDefaultTexts(LanguageView &mainWindow)
         return false;
     }
     return true;
+}
+
+ScriptPageDraft ClientSession::scriptPage(const ScriptPageRequest &request)
+{
+    const auto stored = [this](bool groups) {
+        QStringList names;
+        for (const ListEntry &entry : groups ? groupEntries() : recipientEntries())
+            names.append(entry.name);
+        return names;
+    };
+    return ScriptPage::draft(request, stored, identity().clientId, *d);
+}
+
+int ClientSession::listStoreRetryMs()
+{
+    // Each attempt waits for the lock itself before the pause to the next.
+    return StoreRetry::Attempts * (StoreRetry::DelayMs + DatabaseConnection::BusyTimeoutMs);
+}
+
+QString ClientSession::directoryText(const QString &directory, const Message &message)
+{
+    const LangFile file(QDir(directory).filePath(LangFile::FileName));
+    const QString language = file.readValue(u"Setting"_s, u"Language"_s, u"English"_s);
+    return file.readText(language, message.keyString(), message.defaultString());
 }

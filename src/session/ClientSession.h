@@ -177,6 +177,18 @@ public:
     // it was not (said why).
     bool restoreDefaultTexts(LanguageView &mainWindow);
 
+    // Scripts' requests.
+    // A script's page as the send panel would hold it: its names found in
+    // the stored lists, its texts made fit for a page; or why there is none.
+    ScriptPageDraft scriptPage(const ScriptPageRequest &request);
+    // How long lists that came may still take to be stored while another
+    // program holds the database (the store's attempts, each waiting for the
+    // lock, and the pauses between them), in milliseconds.
+    static int listStoreRetryMs();
+    // A text of the language file in `directory`, in its stored language,
+    // for what is said before or without a session.
+    static QString directoryText(const QString &directory, const Message &message);
+
 Q_SIGNALS:
     // start() succeeded: the directory is the session's.
     void started();

@@ -4,7 +4,6 @@
 #include "base/Messenger.h"
 #include "base/PrivateFiles.h"
 #include "discovery/DiscoveryResponder.h"
-#include "front/ScriptChannel.h"
 #include "lang/LangFile.h"
 #include "lang/Languages.h"
 #include "lang/UiTextEditor.h"
@@ -159,10 +158,6 @@ bool SessionParts::start(const QString &workingDirectory)
         store->open();
     } catch (const DatabaseError &error) {
         showError(error.text());
-    }
-    if (options.scriptChannel) {
-        scriptChannel = new ScriptChannel(session, this);
-        scriptChannel->listen(workingDirectory);
     }
     // Whatever the umask and whatever an older client left: the files are the operator's alone.
     PrivateFiles::makeFilesPrivate(workingDirectory);

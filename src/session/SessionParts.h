@@ -30,7 +30,6 @@ class QLockFile;
 class RegistrationFlow;
 class ReportBrowser;
 class ReportIngest;
-class ScriptChannel;
 class ServerAnswers;
 class ServerLink;
 class StoreRetry;
@@ -137,8 +136,6 @@ public:
     ServerAnswers *answers;
     ChainLimiter chainLimiter;
     std::unique_ptr<QLockFile> directoryLock;
-    // Listens once the directory is the session's; a child.
-    ScriptChannel *scriptChannel = nullptr;
     // Requests sent so far, to tell whether another went out meanwhile.
     std::uint64_t requestsSent = 0;
     // Frame O has been sent: only then does an o "1" close the window.

@@ -89,6 +89,4 @@ struct SessionOptions {
     // The most rows one report answer may bring; past it the client stops
     // reading. No site keeps a million pages in the span of one query.
     int reportRowLimit = 1000000;
-    // Scripts reach a running client through a local socket beside Client.mdb.
-    bool scriptChannel = true;
 };
