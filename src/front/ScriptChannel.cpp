@@ -168,6 +168,15 @@ void ScriptChannel::done()
 
 namespace {
 
+// Waits for more bytes from `socket` until `deadline`; false when none can come in time.
+bool moreMayCome(QLocalSocket &socket, const QDeadlineTimer &deadline)
+{
+    if (deadline.hasExpired())
+        return false;
+    return socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) ||
+           socket.bytesAvailable() > 0 || socket.state() == QLocalSocket::ConnectedState;
+}
+
 // The next line from `socket` within `deadline`, without its line end; nothing when none came.
 std::optional<QByteArray> lineWithin(QLocalSocket &socket, const QDeadlineTimer &deadline)
 {
@@ -177,10 +186,7 @@ std::optional<QByteArray> lineWithin(QLocalSocket &socket, const QDeadlineTimer 
             line += socket.readLine();
             continue;
         }
-        if (deadline.hasExpired())
-            return std::nullopt;
-        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
-            socket.bytesAvailable() == 0 && socket.state() != QLocalSocket::ConnectedState)
+        if (!moreMayCome(socket, deadline))
             return std::nullopt;
     }
     return line.trimmed();
@@ -216,10 +222,7 @@ std::optional<QByteArray> bytesWithin(QLocalSocket &socket, qint64 size,
             bytes += socket.read(size - bytes.size());
             continue;
         }
-        if (deadline.hasExpired())
-            return std::nullopt;
-        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
-            socket.bytesAvailable() == 0 && socket.state() != QLocalSocket::ConnectedState)
+        if (!moreMayCome(socket, deadline))
             return std::nullopt;
     }
     return bytes;

@@ -140,22 +140,12 @@ std::optional<ComposeLists> ClientSession::composeLists()
 
 QList<ListEntry> ClientSession::recipientEntries()
 {
-    return d->readStored<QList<ListEntry>>([this] {
-        QList<ListEntry> found;
-        for (const QString &name : d->store->recipientNames())
-            found.append({d->store->recipientSerial(name).value_or(QString()), name});
-        return found;
-    });
+    return d->readStored<QList<ListEntry>>([this] { return d->storedEntries(false); });
 }
 
 QList<ListEntry> ClientSession::groupEntries()
 {
-    return d->readStored<QList<ListEntry>>([this] {
-        QList<ListEntry> found;
-        for (const QString &name : d->store->groupNames())
-            found.append({d->store->groupSerial(name).value_or(QString()), name});
-        return found;
-    });
+    return d->readStored<QList<ListEntry>>([this] { return d->storedEntries(true); });
 }
 
 QStringList ClientSession::cannedTexts()

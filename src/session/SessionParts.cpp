@@ -417,3 +417,14 @@ UiTextEditor SessionParts::textEditor(LanguageView *mainWindow)
 {
     return UiTextEditor(state, *langFile, state.WorkingDirectory, mainWindow);
 }
+
+QList<ListEntry> SessionParts::storedEntries(bool groups)
+{
+    QList<ListEntry> found;
+    for (const QString &name : groups ? store->groupNames() : store->recipientNames()) {
+        const std::optional<QString> serial =
+            groups ? store->groupSerial(name) : store->recipientSerial(name);
+        found.append({serial.value_or(QString()), name});
+    }
+    return found;
+}

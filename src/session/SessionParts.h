@@ -101,6 +101,9 @@ public:
     // `mainWindow`, when given, is re-captioned when the defaults come back.
     UiTextEditor textEditor(LanguageView *mainWindow = nullptr);
 
+    // The stored persons or groups with their serial numbers. Throws DatabaseError.
+    QList<ListEntry> storedEntries(bool groups);
+
     // What the registration flow needs of the client.
     ClientStore *registrationStore() override { return store.get(); }
     ServerLink *registrationLink() override { return link.get(); }
