@@ -90,9 +90,9 @@ const QHash<QString, QSet<QString>> &frontEndHeaders()
         // Scripts and the command line: the rules a data directory is
         // prepared and a defaults file read by.
         {u"front"_s, {u"base/PrivateFiles.h"_s, u"lang/BoundedFile.h"_s}},
-        // The programs: quorvel-page builds on the front end only, the client
-        // on the windows and the front end.
-        {u"quorvel_page.cpp"_s, {}},
+        // The programs: quorvel-page builds on the front end only (not even
+        // the door headers), the client on the windows and the front end.
+        {u"quorvel_page.cpp"_s, {u"base/Version.h"_s, u"lang/Messages.h"_s}},
         {u"main.cpp"_s, {}},
     };
     return table;
@@ -127,7 +127,8 @@ QString doorRefusal(const QString &frontEnd, const QString &header)
     if (!frontEndFolders().contains(frontEnd))
         return {};
     const QString folder = header.section(u'/', 0, 0);
-    if (frontEndFolders().value(frontEnd).contains(folder) || doorHeaders().contains(header) ||
+    const bool throughTheDoor = doorHeaders().contains(header) && frontEnd != u"quorvel_page.cpp"_s;
+    if (frontEndFolders().value(frontEnd).contains(folder) || throughTheDoor ||
         frontEndHeaders().value(frontEnd).contains(header))
         return {};
     return u"past the session's door: not on %1's allow-list"_s.arg(frontEnd);
@@ -271,7 +272,7 @@ private Q_SLOTS:
         QTest::newRow("quorvel-page to the front end")
             << u"src/quorvel_page.cpp"_s << u"front/StandaloneRun.h"_s << true;
         QTest::newRow("quorvel-page to the session")
-            << u"src/quorvel_page.cpp"_s << u"session/ClientSession.h"_s << true;
+            << u"src/quorvel_page.cpp"_s << u"session/ClientSession.h"_s << false;
         QTest::newRow("quorvel-page to the store")
             << u"src/quorvel_page.cpp"_s << u"store/ClientStore.h"_s << false;
         QTest::newRow("client to the windows")
