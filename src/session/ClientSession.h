@@ -27,8 +27,8 @@ struct Language;
 // The client without its windows, and its only door: it owns the client
 // state, the store, the request queue and its worker, the server link,
 // discovery, the language file and the flows of paging, registration and the
-// report (all of them in SessionParts, which nothing outside the session
-// includes); it offers what an operator (or a script) does as methods and
+// report (all of them in SessionParts, which no front end includes; only
+// the tests' probe looks at them); it offers what an operator (or a script) does as methods and
 // announces what happened as signals.
 class ClientSession final : public QObject {
     Q_OBJECT

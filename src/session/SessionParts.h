@@ -39,8 +39,8 @@ class UiTextEditor;
 // What the session is made of: the client state, the store, the request
 // queue and its worker, the server link, discovery, the language file and
 // the flows, with the few operations they share (sending a request, the
-// status panel, messages). A child of its session; only the session's own
-// files include this header.
+// status panel, messages). A child of its session; the session's own files
+// include this header, and the tests' probe, which finds it as that child.
 class SessionParts final : public QObject,
                            public Notifier,
                            public FrameSender,
