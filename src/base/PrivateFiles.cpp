@@ -75,16 +75,20 @@ QString PrivateFiles::trustProblem(const QString &path)
 void PrivateFiles::makeFilesPrivate(const QString &path)
 {
     const QDir here(path);
-    for (const QString &name : ownFiles()) {
-        const QByteArray file = QFile::encodeName(here.filePath(name));
-        struct stat info {};
-        // Only the client's own regular files and its socket: never through a link.
-        if (::lstat(file.constData(), &info) != 0 || S_ISLNK(info.st_mode) ||
-            info.st_uid != geteuid() || (info.st_mode & 0777) == PrivateFileMode)
-            continue;
-        if (S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode))
-            ::chmod(file.constData(), PrivateFileMode);
-    }
+    for (const QString &name : ownFiles())
+        makeFilePrivate(here.filePath(name));
+}
+
+void PrivateFiles::makeFilePrivate(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    struct stat info {};
+    // Only the client's own regular files and its socket: never through a link.
+    if (::lstat(file.constData(), &info) != 0 || S_ISLNK(info.st_mode) ||
+        info.st_uid != geteuid() || (info.st_mode & 0777) == PrivateFileMode)
+        return;
+    if (S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode))
+        ::chmod(file.constData(), PrivateFileMode);
 }
 
 QString PrivateFiles::writeProblem(const QString &path)

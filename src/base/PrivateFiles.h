@@ -22,4 +22,6 @@ public:
     // Gives the client's files in `path` the mode 0600 and leaves everything
     // else alone: they hold recipients, page texts and the report.
     static void makeFilesPrivate(const QString &path);
+    // The same for one file, a regular file or a socket of the user's own.
+    static void makeFilePrivate(const QString &path);
 };

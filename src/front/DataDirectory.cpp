@@ -105,8 +105,7 @@ void DataDirectory::checkTrusted(const QString &path)
 DataDirectory::Preparation DataDirectory::prepare(const QString &installedData) const
 {
     create();
-    if (const QString problem = PrivateFiles::trustProblem(m_path); !problem.isEmpty())
-        throw DataDirectoryError(problem);
+    checkTrusted(m_path);
     checkWritable();
     Preparation done;
     const QDir here(m_path);

@@ -45,8 +45,6 @@ public:
     static Ready ready(const QCommandLineParser &parser, const QString &installedData);
     // The operator's own data directory (QStandardPaths::AppDataLocation).
     static DataDirectory perUser();
-    // Throws DataDirectoryError with PrivateFiles::trustProblem(path) when there is one.
-    static void checkTrusted(const QString &path);
     // `path` relative to the current directory, or absolute.
     explicit DataDirectory(const QString &path);
 
@@ -61,6 +59,8 @@ public:
     Preparation prepare(const QString &installedData) const;
 
 private:
+    // Throws DataDirectoryError with PrivateFiles::trustProblem(path) when there is one.
+    static void checkTrusted(const QString &path);
     void create() const;
     void checkWritable() const;
     void copyIn(const QString &name, const QString &source) const;

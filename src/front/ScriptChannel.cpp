@@ -63,7 +63,7 @@ bool ScriptChannel::listen(const QString &directory)
     QLocalServer::removeServer(path);
     if (m_server->listen(path)) {
         // Whatever the umask: the socket is the operator's alone, as the other files.
-        PrivateFiles::makeFilesPrivate(directory);
+        PrivateFiles::makeFilePrivate(path);
         return true;
     }
     qCDebug(lcScripts) << "no script channel at" << path << ":" << m_server->errorString();

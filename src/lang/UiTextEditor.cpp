@@ -131,7 +131,7 @@ QString UiTextEditor::withLangSuffix(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
         return path;
-    return path + u'.' + LangSuffix;
+    return path + u'.' + LangFiles::Suffix;
 }
 
 void UiTextEditor::saveLangFile(const QString &path, const QStringList &texts) const
@@ -139,7 +139,8 @@ void UiTextEditor::saveLangFile(const QString &path, const QStringList &texts) c
     if (QFileInfo::exists(path)) {
         // The earlier file is kept under the .lang name, as a backup of sorts;
         // when that name is taken the save simply replaces it.
-        const QString kept = startupPath(QFileInfo(path).completeBaseName() + u'.' + LangSuffix);
+        const QString kept =
+            startupPath(QFileInfo(path).completeBaseName() + u'.' + LangFiles::Suffix);
         if (QFileInfo(kept).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
             QFile::rename(path, kept);
     }

@@ -22,8 +22,6 @@ struct LanguageState;
 class UiTextEditor final {
 public:
     static inline const QString DefaultFileName = QStringLiteral("DefLang.dat");
-    static inline const QString &LangFilter = LangFiles::Filter;
-    static inline const QString &LangSuffix = LangFiles::Suffix;
 
     // `mainWindow`, when given, is re-captioned by loadDefault().
     UiTextEditor(LanguageState &state, const LangFile &file, const QString &workingDirectory,

@@ -27,8 +27,6 @@ class ReportBrowser final : public QObject {
     Q_OBJECT
 
 public:
-    using TitleClick = ReportTitleClick;
-
     ReportBrowser(Notifier &notifier, FrameSender &frames, QObject *parent = nullptr);
     ~ReportBrowser() override;
     Q_DISABLE_COPY_MOVE(ReportBrowser)

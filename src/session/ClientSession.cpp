@@ -220,9 +220,7 @@ void ClientSession::showStatusNotice(const QString &text)
 
 void ClientSession::clearStatusNotice()
 {
-    d->statusIsWait = false;
-    d->state.StatusKind = StatusKind::Nothing;
-    Q_EMIT statusCleared();
+    d->clearStatus();
 }
 
 StatusKind ClientSession::statusKind() const
@@ -316,11 +314,6 @@ QString ClientSession::langText(const Message &message) const
 QString ClientSession::productTitle() const
 {
     return d->state.ProductTitle;
-}
-
-QString ClientSession::versionLabel(const QString &version)
-{
-    return RegistrationRules::versionLabel(version);
 }
 
 void ClientSession::showMessage(const Message &message)

@@ -4,6 +4,7 @@
 #include "link/Item.h"
 #include "link/ServerLink.h"
 #include "registration/RegistrationFlow.h"
+#include "registration/RegistrationRules.h"
 #include "session/ClientSession.h"
 #include "session/ReportIngest.h"
 #include "session/SessionParts.h"
@@ -161,7 +162,7 @@ void ServerAnswers::storeCanned(const std::optional<QString> &version, const QSt
         m_parts.store->replaceCanned(texts);
     ClientSession &session = m_parts.session;
     if (version)
-        Q_EMIT session.listVersionChanged(ClientSession::versionLabel(*version));
+        Q_EMIT session.listVersionChanged(RegistrationRules::versionLabel(*version));
     Q_EMIT session.listsStored();
     Q_EMIT session.listsChanged();
     if (mode == ListUpdateMode::Operator)

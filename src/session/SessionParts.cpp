@@ -128,14 +128,14 @@ void SessionParts::connectFlows()
 
 void SessionParts::followRegistrationWait(const QString &text)
 {
-    // The end of a wait clears only its own text, not a newer one.
     if (!text.isEmpty()) {
         statusIsWait = true;
         state.StatusKind = StatusKind::Notice;
-    } else if (std::exchange(statusIsWait, false)) {
-        state.StatusKind = StatusKind::Nothing;
     }
     Q_EMIT session.registrationWaitChanged(text);
+    // The end of a wait clears only its own text, not a newer one.
+    if (text.isEmpty() && statusIsWait)
+        clearStatus();
 }
 
 bool SessionParts::start(const QString &workingDirectory)
@@ -328,6 +328,13 @@ void SessionParts::showStatusNotice(const QString &text)
     statusIsWait = false;
     state.StatusKind = StatusKind::Notice;
     Q_EMIT session.statusNotice(text);
+}
+
+void SessionParts::clearStatus()
+{
+    statusIsWait = false;
+    state.StatusKind = StatusKind::Nothing;
+    Q_EMIT session.statusCleared();
 }
 
 void SessionParts::showStatusFailure(const QString &text)

@@ -79,8 +79,9 @@ public:
     // The operator's request that waited for a script's exchange, once that has ended.
     void scheduleHeldFrame();
 
-    // The status panel's notice and failure texts.
+    // The status panel's notice and failure texts, and its emptying.
     void showStatusNotice(const QString &text);
+    void clearStatus();
     void showStatusFailure(const QString &text);
 
     // A read of the store for a front end: nothing before start(), and a

@@ -107,10 +107,10 @@ void ApplyCaptions(const ComponentInventory &inventory, const QString &owner,
 {
     if (!session.hasCaptions())
         return;
-    walkCaptions(inventory, owner,
-                 [&](const QString &key, const QString &current) -> std::optional<QString> {
-                     return session.captionText(language, key, current);
-                 });
+    ApplyCaptions(inventory, owner,
+                  [&](const QString &key, const QString &current) -> std::optional<QString> {
+                      return session.captionText(language, key, current);
+                  });
 }
 
 QStringList captionKeys(const ComponentInventory &inventory, const QString &owner)

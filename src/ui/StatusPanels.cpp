@@ -84,14 +84,11 @@ void StatusPanels::noticeExpired()
 
 void StatusPanels::showWait(const QString &text)
 {
-    // The end of a wait clears only its own text, not a newer one.
-    if (text.isEmpty() && m_message != m_waitText) {
-        m_waitText.clear();
+    // Its end is the session's to say: it clears the panel only while the
+    // wait's text is what the panel shows.
+    if (text.isEmpty())
         return;
-    }
-    // The session keeps the colour state of its own wait.
     m_noticeTimer->stop();
-    m_waitText = text;
     setMessage(text);
 }
 

@@ -71,7 +71,6 @@ private:
     const int m_noticeInterval;
     QString m_message;
     // The registration window's wait, while the message panel shows it.
-    QString m_waitText;
     LinkState m_linkState = LinkState::Idle;
     // The last page was taken by the server with no failed transmission,
     // and no request has gone out since.
